@@ -1,0 +1,15 @@
+// Export macro of the host module (string class and data-file helper).
+#ifndef CHANNELTYPE_HOST_HOSTEXPORT_H
+#define CHANNELTYPE_HOST_HOSTEXPORT_H
+
+#if defined(_WIN32)
+#  if defined(CHANNELTYPE_HOST_BUILD)
+#    define CHANNELTYPE_HOST_API __declspec(dllexport)
+#  else
+#    define CHANNELTYPE_HOST_API __declspec(dllimport)
+#  endif
+#else
+#  define CHANNELTYPE_HOST_API __attribute__((visibility("default")))
+#endif
+
+#endif
