@@ -7,6 +7,7 @@
 #ifndef CHANNELTYPE_CHANNEL_DOCUMENTWALK_H
 #define CHANNELTYPE_CHANNEL_DOCUMENTWALK_H
 
+#include <cstddef>
 #include <cstdint>
 
 class TiXmlDocument;
@@ -66,6 +67,27 @@ public:
 protected:
     ~WalkSink() = default;
 };
+
+// Zero bytes a read buffer holds past the document's decoded length: at least
+// the longest UTF-8 sequence, so that TinyXML, which steps over a zero byte
+// that follows a truncated lead byte, still finds the text's end inside the
+// buffer.
+constexpr std::size_t kTextPadding = 4;
+
+// How a document's text fared before the walk.
+enum class TextOutcome {
+    Parsed,             // TinyXML parsed it without error
+    TooDeep,            // nesting past kMaxNestingDepth: not parsed
+    TooManyAttributes,  // an element past kMaxAttributesPerElement: not parsed
+    ParseError          // TinyXML set the document's error flag
+};
+
+// Ends the text at its first zero byte (every later byte of the buffer,
+// padding included, is cleared), checks the shape limits, then parses it with
+// TinyXML (no parsing data, encoding left to detection). `text` holds `size`
+// bytes followed by kTextPadding zero bytes. The loader and the checker both
+// use it, so they see the same document.
+TextOutcome PrepareAndParse(char* text, std::size_t size, TiXmlDocument& document);
 
 // The top-level "ChannelTyps" element of a parsed document, or null.
 const TiXmlElement* FindRoot(const TiXmlDocument& document);
