@@ -1,1 +1,59 @@
 # Install rules and the CMake config-file package.
+#
+# A client project needs only
+#     find_package(ChannelType CONFIG REQUIRED)
+#     target_link_libraries(app PRIVATE ChannelType::channeltype)
+# the host module and the include directories come with the target.
+include(CMakePackageConfigHelpers)
+
+set(CHANNELTYPE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ChannelType"
+    CACHE STRING "Where the CMake package files are installed, relative to the prefix")
+
+# Names as clients see them: ChannelType::channeltype, ChannelType::host.
+set_target_properties(channeltype PROPERTIES EXPORT_NAME channeltype)
+set_target_properties(channeltype_host PROPERTIES EXPORT_NAME host)
+set_target_properties(channeltype_host_headers PROPERTIES EXPORT_NAME host_headers)
+
+# Shared libraries with their SONAME links on ELF platforms; on Windows the
+# DLLs go to bin/ (beside the executables that load them) and the import
+# libraries to lib/.
+install(TARGETS channeltype channeltype_host channeltype_host_headers
+    EXPORT ChannelTypeTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The public header includes "host/MSStringEx.h", so the host's headers keep
+# their host/ directory in the prefix.
+install(FILES "${PROJECT_SOURCE_DIR}/include/channel/ChannelTypeConfigInfo.h"
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channel)
+install(FILES
+    "${PROJECT_SOURCE_DIR}/src/host/HostExport.h"
+    "${PROJECT_SOURCE_DIR}/src/host/MSStringEx.h"
+    "${PROJECT_SOURCE_DIR}/src/host/TvrDataFileHelper.h"
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
+
+# The command-line tool, when it is part of this build. Its RPATH
+# ($ORIGIN/../lib) finds the libraries of the same prefix.
+if(TARGET chtypes)
+    install(TARGETS chtypes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(EXPORT ChannelTypeTargets
+    NAMESPACE ChannelType::
+    FILE ChannelTypeTargets.cmake
+    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR})
+
+configure_package_config_file(
+    "${CMAKE_CURRENT_LIST_DIR}/ChannelTypeConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/ChannelTypeConfig.cmake"
+    INSTALL_DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR})
+write_basic_package_version_file(
+    "${PROJECT_BINARY_DIR}/ChannelTypeConfigVersion.cmake"
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    "${PROJECT_BINARY_DIR}/ChannelTypeConfig.cmake"
+    "${PROJECT_BINARY_DIR}/ChannelTypeConfigVersion.cmake"
+    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR})
