@@ -1,1 +1,117 @@
-// Placeholder: implemented in a later commit.
+// LoadTypeList: rebuilds a catalogue from the channel type document.
+#include <optional>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "channel/ChannelTypeConfigInfo.h"
+#include "host/MSStringEx.h"
+#include "host/TvrDataFileHelper.h"
+
+#include "DocumentWalk.h"
+
+namespace Channel {
+
+bool CChannelTypeConfigInfo::LoadTypeList()
+{
+    // Builds one local main type per accepted main-type element and appends
+    // a copy of it to the catalogue once it is complete. A local class, so it
+    // may append through the catalogue's own list operation.
+    class BuildSink final : public Doc::WalkSink {
+    public:
+        explicit BuildSink(CChannelTypeConfigInfo& catalogue) : m_catalogue(catalogue) {}
+
+        void BeginMainType(const Doc::MainTypeEntry& entry) override
+        {
+            m_mainType.emplace();
+            m_mainType->SetTypeID(entry.typeId);
+            m_mainType->SetDefaultID(entry.defaultId);
+            // The name string lives until the main type has been appended.
+            m_typeName.emplace(entry.name, 0, 0);
+            m_mainType->SetTypeName(*m_typeName);
+            m_mainType->SetHasClassify(entry.classified);
+            // Sub-types of a main type that is not classified go to its
+            // unnamed group; those of a classified one, to the group being read.
+            m_target = entry.classified ? nullptr : m_mainType->GetSubTypeGroup();
+        }
+
+        void EndMainType(const Doc::MainTypeEntry&) override
+        {
+            m_catalogue.PushBackMainType(*m_mainType);
+            m_typeName.reset();
+            m_mainType.reset();
+            m_target = nullptr;
+        }
+
+        void BeginGroup(const Doc::GroupEntry& entry) override
+        {
+            m_group.emplace();
+            if (entry.name != nullptr) {
+                const CMSStringEx name(entry.name, 0, 0);
+                m_group->SetGroupName(name);
+            }
+            m_target = &*m_group;
+        }
+
+        void EndGroup(const Doc::GroupEntry&) override
+        {
+            m_mainType->Push_back(*m_group);
+            m_group.reset();
+            m_target = nullptr;
+        }
+
+        void SubType(const Doc::SubTypeEntry& entry) override
+        {
+            stChannelSubType subType;
+            subType.strSubTypeName = entry.name;
+            subType.dwSubTypeID = entry.subTypeId;
+            m_target->Push_back(subType);
+        }
+
+    private:
+        CChannelTypeConfigInfo& m_catalogue;
+        // Unwinding destroys these in reverse: group, name, main type.
+        std::optional<CChannelMainType> m_mainType;
+        std::optional<CMSStringEx> m_typeName;
+        std::optional<CChannelSubTypeGroup> m_group;
+        CChannelSubTypeGroup* m_target = nullptr;
+    };
+
+    // Whatever way the load ends, the list holds only what this load appended.
+    ClearMainTypeList();
+
+    // Declared in reverse of their release order: the document goes first,
+    // then the path, then the buffer.
+    std::vector<char> buffer;
+    const CMSStringEx path = CTvrDataFileHelper::GetVoidceChannelTypePath();
+    const int length = CTvrDataFileHelper::GetDataFileDecLen(path);
+    if (length <= 0) {
+        return false;
+    }
+
+    // The decoded length plus zero padding, all zero before the read, so the
+    // text handed to TinyXML ends inside the buffer whatever the host writes.
+    buffer.resize(static_cast<std::size_t>(length) + Doc::kTextPadding);
+    CTvrDataFileHelper::ReadConfig(path, buffer.data(), length, true);
+
+    TiXmlDocument document;
+    if (Doc::PrepareAndParse(buffer.data(), static_cast<std::size_t>(length), document) != Doc::TextOutcome::Parsed) {
+        return false;
+    }
+    const TiXmlElement* root = Doc::FindRoot(document);
+    if (root == nullptr) {
+        return false;
+    }
+
+    // Any exception while the main types are read ends the load with false;
+    // the main types appended before it stay in the list.
+    try {
+        BuildSink sink(*this);
+        Doc::WalkMainTypes(*root, sink);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace Channel
