@@ -1,0 +1,87 @@
+# Installs the build tree into a fresh prefix, checks what landed there, then
+# configures, builds and runs the client project against that prefix.
+#
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DCLIENT_SOURCE=... -DCONFIG=...
+#       -DGENERATOR=... [-DMAKE_PROGRAM=...] -DCXX_COMPILER=...
+#       [-DCXX_FLAGS=...] [-DEXE_LINKER_FLAGS=...] -DLIBDIR=... -DBINDIR=...
+#       -DINCLUDEDIR=... -DDATADIR=... -DWITH_CHTYPES=ON|OFF -P InstallClient.cmake
+cmake_minimum_required(VERSION 3.21)
+
+set(prefix "${WORK_DIR}/prefix")
+set(client_build "${WORK_DIR}/client")
+
+function(run step)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${step} failed (${rc})")
+    endif()
+endfunction()
+
+# A fresh prefix each time, so a file that is no longer installed is noticed.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}" --config "${CONFIG}")
+
+# What a client needs, in the places the package files point to.
+set(expected
+    "${INCLUDEDIR}/channel/ChannelTypeConfigInfo.h"
+    "${INCLUDEDIR}/host/HostExport.h"
+    "${INCLUDEDIR}/host/MSStringEx.h"
+    "${INCLUDEDIR}/host/TvrDataFileHelper.h"
+    "${LIBDIR}/cmake/ChannelType/ChannelTypeConfig.cmake"
+    "${LIBDIR}/cmake/ChannelType/ChannelTypeConfigVersion.cmake"
+    "${LIBDIR}/cmake/ChannelType/ChannelTypeTargets.cmake"
+    "${DATADIR}/channeltype/channeltype.xml")
+if(WIN32)
+    list(APPEND expected "${BINDIR}/libchanneltype.dll" "${BINDIR}/libchanneltype_host.dll")
+else()
+    # The linker name and the SONAME link for each library.
+    foreach(lib channeltype channeltype_host)
+        list(APPEND expected "${LIBDIR}/lib${lib}.so" "${LIBDIR}/lib${lib}.so.1")
+    endforeach()
+endif()
+if(WITH_CHTYPES)
+    list(APPEND expected "${BINDIR}/chtypes${CMAKE_EXECUTABLE_SUFFIX}")
+endif()
+foreach(file IN LISTS expected)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+# Internal pieces stay out of the prefix.
+file(GLOB_RECURSE internal RELATIVE "${prefix}"
+    "${prefix}/*reading*" "${prefix}/*objects*" "${prefix}/*scripted*" "${prefix}/*Scripted*"
+    "${prefix}/*StringCount*" "${prefix}/*CatalogueAccess*" "${prefix}/*DocumentWalk*")
+if(internal)
+    message(FATAL_ERROR "internal files installed: ${internal}")
+endif()
+
+set(configure_args -S "${CLIENT_SOURCE}" -B "${client_build}" -G "${GENERATOR}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}"
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+if(MAKE_PROGRAM)
+    list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+run("client configure" ${CMAKE_COMMAND} ${configure_args})
+run("client build" ${CMAKE_COMMAND} --build "${client_build}" --config "${CONFIG}")
+
+set(client "${client_build}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
+if(NOT EXISTS "${client}")
+    set(client "${client_build}/${CONFIG}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
+endif()
+
+# The client must find the libraries through RPATH alone and the sample
+# document through the host's default rule.
+set(clean_env ${CMAKE_COMMAND} -E env --unset=CHANNELTYPE_DATA_FILE --unset=LD_LIBRARY_PATH)
+run("client run" ${clean_env} "${client}" "${prefix}")
+
+if(WITH_CHTYPES)
+    # The installed tool starts from the prefix ($ORIGIN-relative RPATH).
+    run("installed chtypes --help" ${clean_env} "${prefix}/${BINDIR}/chtypes${CMAKE_EXECUTABLE_SUFFIX}" --help)
+endif()
