@@ -10,17 +10,31 @@
 
 class CTvrDataFileHelper {
 public:
-    // Path of the channel type data file: $CHANNELTYPE_DATA_FILE when set and
-    // non-empty (read on every call), otherwise the shipped default document
-    // found relative to the host module's own file.
+    // Path of the channel type data file.
+    //   1. $CHANNELTYPE_DATA_FILE when set and non-empty, read on every call
+    //      (UTF-8 on POSIX; the wide environment on Windows).
+    //   2. Otherwise relative to the directory of the host module's own file,
+    //      which the build tree lays out like an install prefix:
+    //        POSIX:   <libdir>/<path from libdir to datadir>/channeltype/channeltype.xml
+    //                 (e.g. lib/../share/channeltype/channeltype.xml)
+    //        Windows: <bindir>\channeltype.xml beside the DLL when it exists,
+    //                 else <bindir>\..\share\channeltype\channeltype.xml
+    //      The relative part is fixed when the module is configured, so a
+    //      libdir such as lib/x86_64-linux-gnu is handled.
+    // The path is not checked for existence (beyond the Windows choice).
     CHANNELTYPE_HOST_API static CMSStringEx GetVoidceChannelTypePath();
 
     // Decoded length of the file in bytes: its size (0 for an empty file), or
-    // -1 when it is missing or unreadable.
+    // -1 when it is missing, unreadable, not a regular file (a directory, a
+    // FIFO) or larger than INT_MAX bytes. A null or empty path gives -1.
+    // Wide paths are encoded to UTF-8 for the system on POSIX.
     CHANNELTYPE_HOST_API static int GetDataFileDecLen(const wchar_t* path);
 
-    // Writes the decoded content, at most nLen bytes, into pBuf. bDecode is
-    // accepted for compatibility; the stand-in stores documents as they are.
+    // Writes the decoded content, at most nLen bytes, into pBuf and nothing
+    // past them; the rest of the buffer is left as it was. A null buffer, a
+    // length of 0 or less, or a file that cannot be read writes nothing.
+    // bDecode is accepted for compatibility: the stand-in stores documents as
+    // plain text, so the decoded content is the file's bytes.
     CHANNELTYPE_HOST_API static void ReadConfig(const wchar_t* path, char* pBuf, int nLen, bool bDecode);
 
 private:
