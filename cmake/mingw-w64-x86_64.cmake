@@ -1,0 +1,36 @@
+# Cross build for 64-bit Windows with MinGW-w64; programs run under Wine.
+#
+#   cmake --preset windows      (or -DCMAKE_TOOLCHAIN_FILE=<this file>)
+#
+# The C++ runtime (libgcc, libstdc++, winpthread) is linked statically into
+# every executable and DLL, so the build runs under Wine without copying
+# runtime DLLs beside it.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_ct_mingw x86_64-w64-mingw32)
+
+# The posix thread model gives std::thread and std::mutex; fall back to the
+# default compilers where it is not installed.
+find_program(_ct_mingw_cxx NAMES ${_ct_mingw}-g++-posix ${_ct_mingw}-g++ REQUIRED)
+find_program(_ct_mingw_cc NAMES ${_ct_mingw}-gcc-posix ${_ct_mingw}-gcc REQUIRED)
+set(CMAKE_CXX_COMPILER ${_ct_mingw_cxx})
+set(CMAKE_C_COMPILER ${_ct_mingw_cc})
+find_program(CMAKE_RC_COMPILER NAMES ${_ct_mingw}-windres windres)
+find_program(CMAKE_AR NAMES ${_ct_mingw}-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES ${_ct_mingw}-ranlib REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_ct_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(_ct_static_runtime "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_ct_static_runtime}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_ct_static_runtime}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_ct_static_runtime}")
+
+# Test programs (and gtest discovery) run through Wine with a private prefix
+# in the build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/_wine")

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for CTest and test discovery.
+#
+#   wine-run.sh PREFIX_DIR PROGRAM.exe [ARGS...]
+#   wine-run.sh PREFIX_DIR --init        create the prefix and return
+#
+# PREFIX_DIR is a private WINEPREFIX (kept in the build tree), created on
+# first use. Console programs only: no display is used and Wine's own
+# diagnostics are silenced, so a test's output is the program's own.
+# $WINE overrides the Wine loader.
+set -euo pipefail
+
+[ $# -ge 2 ] || { echo "usage: ${0##*/} PREFIX_DIR PROGRAM [ARGS...]" >&2; exit 2; }
+prefix=$1
+shift
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export DISPLAY=
+
+if [ -z "${WINE:-}" ]; then
+    for w in wine wine64 /usr/lib/wine/wine64; do
+        if command -v "$w" >/dev/null 2>&1; then WINE=$w; break; fi
+    done
+fi
+[ -n "${WINE:-}" ] || { echo "${0##*/}: wine is not installed" >&2; exit 127; }
+
+wineserver=wineserver
+command -v wineserver >/dev/null 2>&1 || wineserver=/usr/lib/wine/wineserver
+
+# Parallel tests may start together: one of them creates the prefix while the
+# others wait on the lock.
+if [ ! -f "$prefix/.ready" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -f "$prefix/.ready" ]; then
+        rm -rf "$prefix"
+        mkdir -p "$prefix"
+        "$WINE" wineboot -i >/dev/null 2>&1 || true
+        "$wineserver" -w || true
+        [ -d "$prefix/drive_c" ] || { echo "${0##*/}: could not create $prefix" >&2; exit 1; }
+        touch "$prefix/.ready"
+    fi
+    flock -u 9
+    exec 9>&-
+fi
+
+[ "$1" = "--init" ] && exit 0
+exec "$WINE" "$@"
