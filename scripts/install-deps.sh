@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a part of the build needs.
+#
+#   install-deps.sh [SET...]     (default: base)
+#
+# Sets:
+#   base      compiler, CMake, Ninja, TinyXML, GoogleTest, Google Benchmark,
+#             CLI11, nlohmann/json, valgrind
+#   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
+#   fuzz      clang with its libFuzzer runtime, dpkg-dev
+#   analysis  clang-tidy, cppcheck
+#
+# Only packages that are not installed yet are fetched; with nothing missing
+# the script changes nothing and returns at once. Uses sudo when not root.
+set -euo pipefail
+
+prog=${0##*/}
+
+packages_of() {
+    case $1 in
+        base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind ;;
+        windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
+        fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
+        analysis) echo clang-tidy cppcheck ;;
+        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis)" >&2; return 1 ;;
+    esac
+}
+
+[ $# -gt 0 ] || set -- base
+
+wanted=()
+for set_name in "$@"; do
+    case $set_name in
+        -h|--help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    esac
+    list=$(packages_of "$set_name") || exit 2
+    read -r -a names <<<"$list"
+    wanted+=("${names[@]}")
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    if [ "$status" != "install ok installed" ]; then
+        case " ${missing[*]-} " in *" $pkg "*) ;; *) missing+=("$pkg") ;; esac
+    fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "$prog: installing ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "$prog: not root and no sudo; install: ${missing[*]}" >&2; exit 1; }
+    as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

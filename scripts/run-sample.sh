@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up this machine (Debian), builds the release preset and runs chtypes
+# on the shipped sample document. Works from any directory.
+#
+# Without the chtypes target the build's small client program stands in: it
+# loads the sample through the host's default data-file rule and prints the
+# library version, the number of main types and the first one's name.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+sample="$root/data/channeltype.xml"
+bin="$root/build/release/bin"
+
+scripts/install-deps.sh base
+cmake --preset release
+
+targets=$(cmake --build --preset release --target help)
+if grep -qx 'chtypes: phony' <<<"$targets"; then
+    tool=chtypes
+    run=("$bin/chtypes" "$sample")
+else
+    tool=channeltype_client
+    run=(env -u CHANNELTYPE_DATA_FILE "$bin/channeltype_client" "$root/build/release")
+fi
+
+cmake --build --preset release --target "$tool"
+echo "+ ${run[*]#"$root/"}"
+"${run[@]}"
