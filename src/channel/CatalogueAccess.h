@@ -1,0 +1,30 @@
+// The catalogue's internal list operations, for the library's own loader and
+// white-box tests. Not exported: clients rebuild the shared list only through
+// LoadTypeList.
+#ifndef CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
+#define CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
+
+#include "channel/ChannelTypeConfigInfo.h"
+
+namespace Channel {
+
+class CatalogueAccess {
+public:
+    // Destroys every record, first to last; the storage stays allocated.
+    static void ClearMainTypeList(CChannelTypeConfigInfo& catalogue)
+    {
+        catalogue.ClearMainTypeList();
+    }
+
+    // Appends a copy of the record; on failure the list is left as it was.
+    static void PushBackMainType(CChannelTypeConfigInfo& catalogue, const CChannelMainType& mainType)
+    {
+        catalogue.PushBackMainType(mainType);
+    }
+
+    CatalogueAccess() = delete;
+};
+
+} // namespace Channel
+
+#endif
