@@ -1,0 +1,256 @@
+// CMSStringEx: decoding narrow text and value semantics.
+#include "host/MSStringEx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+std::wstring Text(const CMSStringEx& s)
+{
+    const wchar_t* p = s;
+    return p != nullptr ? std::wstring(p) : std::wstring(L"<null>");
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::wstring Repeat(const std::wstring& piece, int times)
+{
+    std::wstring out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Expected texts are wide literals, so the compiler writes them in the
+// platform's own form: one unit per character where wchar_t is 32 bits,
+// surrogate pairs beyond the BMP where it is 16 bits.
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    int codePage;
+    int length; // > 0: the bytes are passed in a buffer of exactly this size
+    std::wstring expected;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"empty", "", 0, 0, L""},
+    {"ascii", "General channel 1", 0, 0, L"General channel 1"},
+    {"two_byte", "caf\xC3\xA9 \xC3\x9F", 0, 0, L"caf\u00E9 \u00DF"},
+    {"two_byte_bounds", "\xC2\x80\xDF\xBF", 0, 0, L"\u0080\u07FF"},
+    {"three_byte", "\xE4\xB8\xAD\xE6\x96\x87", 0, 0, L"\u4E2D\u6587"},
+    {"three_byte_bounds", "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", 0, 0,
+     L"\u0800\uD7FF\uE000\uFFFF"},
+    {"four_byte", "\xF0\x9F\x98\x80", 0, 0, L"\U0001F600"},
+    {"four_byte_bounds", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 0, 0, L"\U00010000\U0010FFFF"},
+    {"mixed", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z", 0, 0, L"a\u00E9\u4E2D\U0001F600z"},
+    {"code_page_65001", "\xC3\xA9", 65001, 0, L"\u00E9"},
+    {"unknown_code_page_is_utf8", "\xC3\xA9", 1252, 0, L"\u00E9"},
+
+    // Ill-formed input: one U+FFFD per maximal subpart.
+    {"stray_continuation", "\x80", 0, 0, L"\uFFFD"},
+    {"two_stray_continuations", "a\x80\xBF" "b", 0, 0, L"a\uFFFD\uFFFDb"},
+    {"lead_at_end", "a\xC3", 0, 0, L"a\uFFFD"},
+    {"lead_before_ascii", "\xC3" "A", 0, 0, L"\uFFFDA"},
+    {"three_byte_cut", "\xE4\xB8", 0, 0, L"\uFFFD"},
+    {"three_byte_cut_before_ascii", "\xE4\xB8" "x", 0, 0, L"\uFFFDx"},
+    {"four_byte_cut", "\xF0\x9F\x98", 0, 0, L"\uFFFD"},
+    {"cut_then_valid", "\xF0\x9F\xC3\xA9", 0, 0, L"\uFFFD\u00E9"},
+    {"overlong_two_byte", "\xC0\xAF\xC1\xBF", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"overlong_three_byte", "\xE0\x80\xAF", 0, 0, L"\uFFFD\uFFFD\uFFFD"},
+    {"overlong_four_byte", "\xF0\x80\x80\xAF", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"high_surrogate", "\xED\xA0\x80", 0, 0, L"\uFFFD\uFFFD\uFFFD"},
+    {"low_surrogate", "\xED\xBF\xBF", 0, 0, L"\uFFFD\uFFFD\uFFFD"},
+    {"above_10FFFF_f4", "\xF4\x90\x80\x80", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"above_10FFFF_f5", "\xF5\x80\x80\x80", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"bytes_fe_ff", "\xFE\xFF", 0, 0, L"\uFFFD\uFFFD"},
+    {"unicode_practice_example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", 0, 0,
+     L"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+
+    // Explicit lengths: never read past them, stop at a zero byte.
+    {"length_cuts_ascii", "abcdef", 0, 3, L"abc"},
+    {"length_cuts_two_byte", "\xC3\xA9", 0, 1, L"\uFFFD"},
+    {"length_cuts_three_byte", "\xE4\xB8\xAD", 0, 2, L"\uFFFD"},
+    {"length_cuts_four_byte", "\xF0\x9F\x98\x80", 0, 3, L"\uFFFD"},
+    {"length_whole_sequence", "\xF0\x9F\x98\x80", 0, 4, L"\U0001F600"},
+    {"zero_byte_inside_length", std::string("ab\0cd", 5), 0, 5, L"ab"},
+    {"zero_byte_cuts_sequence", std::string("\xC3\0\xA9", 3), 0, 3, L"\uFFFD"},
+    {"negative_length_reads_to_zero", "abc", 0, -1, L"abc"},
+
+    // Latin-1: every byte is the character of the same number.
+    {"latin1", "\xE9t\xE9 \xFF", 28591, 0, L"\u00E9t\u00E9 \u00FF"},
+    {"latin1_reads_utf8_bytes_singly", "\xC3\xA9", 28591, 0, L"\u00C3\u00A9"},
+    {"latin1_length", "\xE9\xE8\xE7", 28591, 2, L"\u00E9\u00E8"},
+
+    // Longer than the decoder's on-stack scratch space.
+    {"long_ascii", Repeat("abcdefgh", 100), 0, 0, Repeat(std::wstring(L"abcdefgh"), 100)},
+    {"long_three_byte", Repeat("\xE4\xB8\xAD", 1000), 0, 0, Repeat(std::wstring(L"\u4E2D"), 1000)},
+    {"long_four_byte_with_bad_tail", Repeat("\xF0\x9F\x98\x80", 300) + "\xF0\x9F", 0, 0,
+     Repeat(std::wstring(L"\U0001F600"), 300) + L"\uFFFD"},
+    {"long_latin1", Repeat("\xE9", 600), 28591, 0, Repeat(std::wstring(L"\u00E9"), 600)},
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, NarrowConstructorGivesExpectedWideText)
+{
+    const DecodeCase& c = GetParam();
+    if (c.length > 0) {
+        // Exactly `length` bytes on the heap: a read beyond them is an
+        // overread that the sanitizer build reports.
+        ASSERT_LE(static_cast<std::size_t>(c.length), c.bytes.size());
+        std::unique_ptr<char[]> exact(new char[static_cast<std::size_t>(c.length)]);
+        std::memcpy(exact.get(), c.bytes.data(), static_cast<std::size_t>(c.length));
+        CMSStringEx s(exact.get(), c.codePage, c.length);
+        EXPECT_EQ(Text(s), c.expected);
+    } else {
+        CMSStringEx s(c.bytes.c_str(), c.codePage, c.length);
+        EXPECT_EQ(Text(s), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Decode, testing::ValuesIn(kDecodeCases),
+                         [](const testing::TestParamInfo<DecodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Assignment from narrow text has neither code page nor length: it decodes
+// UTF-8 up to the zero byte, as the constructor does with 0 and 0.
+TEST(DecodeAssignment, MatchesTheConstructorForUtf8Text)
+{
+    for (const DecodeCase& c : kDecodeCases) {
+        if (c.length > 0 || c.codePage == CMSStringEx::CodePageLatin1)
+            continue;
+        SCOPED_TRACE(c.name);
+        CMSStringEx s;
+        s = "previous text";
+        s = c.bytes.c_str();
+        EXPECT_EQ(Text(s), c.expected);
+    }
+}
+
+TEST(StringLayout, IsOnePointerWideWithoutVirtuals)
+{
+    EXPECT_EQ(sizeof(CMSStringEx), sizeof(void*));
+    EXPECT_FALSE(std::is_polymorphic<CMSStringEx>::value);
+}
+
+TEST(StringEmpty, EveryEmptyStringConvertsToEmptyTextNotNull)
+{
+    CMSStringEx byDefault;
+    CMSStringEx fromEmptyNarrow("", 0, 0);
+    CMSStringEx fromNullNarrow(nullptr, 0, 0);
+    CMSStringEx fromZeroByte("\0abc", 0, 4);
+    CMSStringEx assignedEmptyWide;
+    assignedEmptyWide = L"x";
+    assignedEmptyWide = L"";
+    CMSStringEx assignedNullWide;
+    assignedNullWide = L"x";
+    assignedNullWide = static_cast<const wchar_t*>(nullptr);
+    CMSStringEx assignedNullNarrow;
+    assignedNullNarrow = "x";
+    assignedNullNarrow = static_cast<const char*>(nullptr);
+    CMSStringEx copiedEmpty(byDefault);
+
+    const CMSStringEx* all[] = {&byDefault, &fromEmptyNarrow, &fromNullNarrow, &fromZeroByte,
+                                &assignedEmptyWide, &assignedNullWide, &assignedNullNarrow,
+                                &copiedEmpty};
+    for (const CMSStringEx* s : all) {
+        const wchar_t* p = *s;
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p[0], L'\0');
+    }
+}
+
+TEST(StringValue, CopyConstructionIsIndependent)
+{
+    auto original = std::make_unique<CMSStringEx>();
+    *original = L"first name";
+    CMSStringEx copy(*original);
+    EXPECT_NE(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(*original));
+
+    *original = L"changed";
+    EXPECT_EQ(Text(copy), L"first name");
+    original.reset();
+    EXPECT_EQ(Text(copy), L"first name");
+}
+
+TEST(StringValue, CopyAssignmentIsIndependent)
+{
+    CMSStringEx source;
+    source = L"\u4E2D\u6587 source";
+    CMSStringEx target;
+    target = L"old target text";
+    target = source;
+    EXPECT_EQ(Text(target), L"\u4E2D\u6587 source");
+
+    source = L"changed";
+    EXPECT_EQ(Text(target), L"\u4E2D\u6587 source");
+    target = L"target changed";
+    EXPECT_EQ(Text(source), L"changed");
+
+    CMSStringEx empty;
+    target = empty;
+    EXPECT_EQ(Text(target), L"");
+}
+
+TEST(StringValue, SelfAssignmentLeavesTheTextUnchanged)
+{
+    CMSStringEx s;
+    s = L"same";
+    const CMSStringEx& alias = s;
+    s = alias;
+    EXPECT_EQ(Text(s), L"same");
+
+    CMSStringEx empty;
+    const CMSStringEx& emptyAlias = empty;
+    empty = emptyAlias;
+    EXPECT_EQ(Text(empty), L"");
+}
+
+TEST(StringValue, AssignmentFromItsOwnTextIsSafe)
+{
+    CMSStringEx s;
+    s = L"hello world";
+    s = static_cast<const wchar_t*>(s);
+    EXPECT_EQ(Text(s), L"hello world");
+    s = static_cast<const wchar_t*>(s) + 6;
+    EXPECT_EQ(Text(s), L"world");
+}
+
+TEST(StringValue, WideAssignmentKeepsItsOwnCopy)
+{
+    wchar_t buffer[] = L"client name";
+    CMSStringEx s;
+    s = buffer;
+    buffer[0] = L'X';
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(Text(s), L"client name");
+}
+
+TEST(StringValue, RepeatedConversionsGiveTheSameText)
+{
+    CMSStringEx s("Lobby \xE5\xA4\xA7\xE5\x8E\x85", 0, 0);
+    const wchar_t* first = s;
+    const wchar_t* second = s;
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(std::wstring(first), L"Lobby \u5927\u5385");
+}
+
+} // namespace
