@@ -1,0 +1,339 @@
+#include "DocumentGenerator.h"
+
+#include <channel/NestingScan.h>
+
+#include <string>
+
+namespace ChannelTypeBench {
+namespace {
+
+// xorshift64*: small, fast and the same on every platform.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : m_state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+    std::uint64_t Next()
+    {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1Dull;
+    }
+    // Uniform enough in [lo, hi] for test data.
+    unsigned Between(unsigned lo, unsigned hi) { return lo + static_cast<unsigned>(Next() % (hi - lo + 1)); }
+
+private:
+    std::uint64_t m_state;
+};
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+struct Script {
+    char32_t first;
+    char32_t last;
+    bool spaced; // words separated by spaces
+};
+
+// Ranges that hold only letters, so no character needs escaping.
+constexpr Script kScripts[] = {
+    {0x4E00, 0x9FA5, false},   // CJK unified ideographs
+    {0x4E00, 0x9FA5, false},   // (twice: the documents are mostly Chinese)
+    {0x3041, 0x3096, false},   // hiragana
+    {0xAC00, 0xD7A3, false},   // Hangul syllables
+    {0x0430, 0x044F, true},    // Cyrillic
+    {0x03B1, 0x03C9, true},    // Greek
+    {0x0627, 0x064A, true},    // Arabic
+    {0x0905, 0x0939, true},    // Devanagari
+    {0x00E0, 0x00FF, true},    // accented Latin
+    {0x1F600, 0x1F64F, false}, // emoji (four-byte UTF-8)
+};
+constexpr unsigned kScriptCount = sizeof(kScripts) / sizeof(kScripts[0]);
+
+// A display name of a few characters from one script; one name in 32 holds
+// an entity reference, one in 16 a Latin word.
+void AppendName(std::string& out, Rng& rng, unsigned minChars, unsigned maxChars)
+{
+    const Script& script = kScripts[rng.Between(0, kScriptCount - 1)];
+    const unsigned chars = rng.Between(minChars, maxChars);
+    for (unsigned i = 0; i < chars; ++i) {
+        if (script.spaced && i > 0 && rng.Between(0, 4) == 0)
+            out += ' ';
+        AppendUtf8(out, static_cast<char32_t>(rng.Between(script.first, script.last)));
+    }
+    const unsigned extra = rng.Between(0, 31);
+    if (extra == 0)
+        out += " &amp; ";
+    if (extra < 2)
+        out += "Live";
+}
+
+// Ids are written as the signed 32-bit text that reads back as the id.
+void AppendId(std::string& out, std::uint32_t id)
+{
+    out += std::to_string(static_cast<std::int32_t>(id));
+}
+
+void AppendMainTypeOpen(std::string& out, int index, std::uint32_t defaultId, bool classified, Rng& rng,
+                        unsigned minChars = 2, unsigned maxChars = 4)
+{
+    out += "  <type index=\"";
+    out += std::to_string(index);
+    out += "\" name=\"";
+    AppendName(out, rng, minChars, maxChars);
+    out += "\" defaultItem=\"";
+    AppendId(out, defaultId);
+    out += classified ? "\" hasclassify=\"1\">\n" : "\" hasclassify=\"0\">\n";
+}
+
+void AppendChild(std::string& out, const char* indent, std::uint32_t id, Rng& rng)
+{
+    out += indent;
+    out += "<child id=\"";
+    AppendId(out, id);
+    out += "\" name=\"";
+    AppendName(out, rng, 2, 4);
+    out += "\"/>\n";
+}
+
+void AppendProlog(std::string& out)
+{
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!-- Generated channel type document for the benchmarks. -->\n"
+           "<ChannelTyps>\n";
+}
+
+void AppendEpilog(std::string& out)
+{
+    out += "</ChannelTyps>\n";
+}
+
+} // namespace
+
+const char* SizeName(DocumentSize size)
+{
+    switch (size) {
+    case DocumentSize::Small: return "small";
+    case DocumentSize::Medium: return "medium";
+    case DocumentSize::Large: return "large";
+    }
+    return "?";
+}
+
+DocumentSpec SpecFor(DocumentSize size, bool classified)
+{
+    switch (size) {
+    case DocumentSize::Small:
+        return {30, 12, 3, classified, 0x5EED0001};
+    case DocumentSize::Medium:
+        return {200, 250, 10, classified, 0x5EED0002};
+    case DocumentSize::Large:
+        return {250, 4800, 40, classified, 0x5EED0003};
+    }
+    return {0, 0, 0, classified, 0};
+}
+
+GeneratedDocument GenerateDocument(const DocumentSpec& spec)
+{
+    GeneratedDocument doc;
+    Rng rng(spec.seed);
+    std::string& out = doc.text;
+    out.reserve(static_cast<std::size_t>(spec.mainTypes) * spec.subTypesPerMain * 48 + 256);
+    AppendProlog(out);
+    for (int m = 0; m < spec.mainTypes; ++m) {
+        const std::uint32_t firstId = static_cast<std::uint32_t>(m + 1) * 100000u;
+        AppendMainTypeOpen(out, (m + 1) % 256, firstId, spec.classified, rng);
+        if (spec.classified) {
+            const int groups = spec.groupsPerMain > 0 ? spec.groupsPerMain : 1;
+            int written = 0;
+            for (int g = 0; g < groups; ++g) {
+                const int inGroup = (spec.subTypesPerMain - written) / (groups - g);
+                out += "    <Group name=\"";
+                AppendName(out, rng, 2, 4);
+                out += "\">\n";
+                for (int s = 0; s < inGroup; ++s)
+                    AppendChild(out, "    ", firstId + static_cast<std::uint32_t>(written + s), rng);
+                out += "    </Group>\n";
+                written += inGroup;
+            }
+            doc.groups += groups;
+        } else {
+            for (int s = 0; s < spec.subTypesPerMain; ++s)
+                AppendChild(out, "  ", firstId + static_cast<std::uint32_t>(s), rng);
+        }
+        out += "  </type>\n";
+        doc.subTypes += spec.subTypesPerMain;
+        ++doc.mainTypes;
+    }
+    AppendEpilog(out);
+    return doc;
+}
+
+const char* HostileName(HostileShape shape)
+{
+    switch (shape) {
+    case HostileShape::Deep: return "deep";
+    case HostileShape::ManyAttributes: return "attributes";
+    case HostileShape::LongNames: return "long_names";
+    case HostileShape::LongComments: return "long_comments";
+    case HostileShape::ManyEntities: return "entities";
+    }
+    return "?";
+}
+
+namespace {
+
+// One repeated block of a hostile document: a sub-type element built so that
+// it stresses one dimension.
+void AppendHostileChild(std::string& out, HostileShape shape, std::uint32_t id, Rng& rng)
+{
+    switch (shape) {
+    case HostileShape::Deep: {
+        // ChannelTyps (1) > type (2) > child (3) > d ... down to the limit.
+        const int chain = Channel::Doc::kMaxNestingDepth - 3;
+        out += "    <child id=\"";
+        AppendId(out, id);
+        out += "\" name=\"";
+        AppendName(out, rng, 2, 5);
+        out += "\">";
+        for (int i = 0; i < chain; ++i)
+            out += "<d>";
+        for (int i = 0; i < chain; ++i)
+            out += "</d>";
+        out += "</child>\n";
+        break;
+    }
+    case HostileShape::ManyAttributes: {
+        out += "    <child id=\"";
+        AppendId(out, id);
+        out += "\" name=\"";
+        AppendName(out, rng, 2, 5);
+        out += '"';
+        for (int i = 2; i < Channel::Doc::kMaxAttributesPerElement; ++i) {
+            out += " a";
+            out += std::to_string(i);
+            out += "=\"";
+            out += std::to_string(rng.Between(0, 999));
+            out += '"';
+        }
+        out += "/>\n";
+        break;
+    }
+    case HostileShape::LongNames: {
+        out += "    <child id=\"";
+        AppendId(out, id);
+        out += "\" name=\"";
+        // 16 KiB of three-byte characters.
+        for (int i = 0; i < 16 * 1024 / 3; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x4E00, 0x9FA5)));
+        out += "\"/>\n";
+        break;
+    }
+    case HostileShape::LongComments: {
+        out += "    <!-- ";
+        const std::size_t end = out.size() + 64 * 1024;
+        while (out.size() < end) {
+            AppendName(out, rng, 4, 12);
+            out += ' ';
+        }
+        out += "-->\n";
+        AppendChild(out, "    ", id, rng);
+        break;
+    }
+    case HostileShape::ManyEntities: {
+        static const char* const kReferences[] = {
+            "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#20013;", "&#x6587;", "&#x1F600;", "&#65;"};
+        out += "    <child id=\"";
+        AppendId(out, id);
+        out += "\" name=\"";
+        for (int i = 0; i < 48; ++i)
+            out += kReferences[rng.Between(0, sizeof(kReferences) / sizeof(kReferences[0]) - 1)];
+        out += "\"/>\n";
+        break;
+    }
+    }
+}
+
+} // namespace
+
+GeneratedDocument GenerateHostile(HostileShape shape, std::size_t targetBytes)
+{
+    GeneratedDocument doc;
+    Rng rng(0x5EED1000u + static_cast<unsigned>(shape));
+    std::string& out = doc.text;
+    out.reserve(targetBytes + 128 * 1024);
+    AppendProlog(out);
+    // A new main type every 64 sub-types, so the catalogue has several.
+    constexpr int kPerMain = 64;
+    std::uint32_t id = 1;
+    while (out.size() < targetBytes) {
+        const int m = static_cast<int>(doc.mainTypes);
+        AppendMainTypeOpen(out, m % 256, id, false, rng);
+        for (int s = 0; s < kPerMain && out.size() < targetBytes; ++s) {
+            AppendHostileChild(out, shape, id++, rng);
+            ++doc.subTypes;
+        }
+        out += "  </type>\n";
+        ++doc.mainTypes;
+    }
+    AppendEpilog(out);
+    return doc;
+}
+
+GeneratedDocument GenerateLookupDocument(int mainTypes)
+{
+    GeneratedDocument doc;
+    Rng rng(0x5EED2000u + static_cast<unsigned>(mainTypes));
+    std::string& out = doc.text;
+    AppendProlog(out);
+    for (int m = 0; m < mainTypes; ++m) {
+        const bool last = m == mainTypes - 1;
+        const int typeId = last ? kLookupLastTypeId : m % 254;
+        const std::uint32_t firstId = static_cast<std::uint32_t>(m) * 100u + 1u;
+        const bool classified = last || m % 2 == 1;
+        AppendMainTypeOpen(out, typeId, firstId, classified, rng);
+        if (classified) {
+            const int groups = last ? 4 : 2;
+            const int perGroup = last ? 8 : 2;
+            for (int g = 0; g < groups; ++g) {
+                out += "    <Group name=\"";
+                AppendName(out, rng, 2, 4);
+                out += "\">\n";
+                for (int s = 0; s < perGroup; ++s) {
+                    const bool lastSub = last && g == groups - 1 && s == perGroup - 1;
+                    const std::uint32_t id = lastSub ? kLookupLastSubTypeId
+                                                     : firstId + static_cast<std::uint32_t>(g * perGroup + s);
+                    AppendChild(out, "      ", id, rng);
+                }
+                out += "    </Group>\n";
+                ++doc.groups;
+                doc.subTypes += perGroup;
+            }
+        } else {
+            for (int s = 0; s < 4; ++s)
+                AppendChild(out, "    ", firstId + static_cast<std::uint32_t>(s), rng);
+            doc.subTypes += 4;
+        }
+        out += "  </type>\n";
+        ++doc.mainTypes;
+    }
+    AppendEpilog(out);
+    return doc;
+}
+
+} // namespace ChannelTypeBench

@@ -1,0 +1,75 @@
+// Deterministic channel type documents for the benchmarks.
+//
+// Every document is generated from a seed, so two runs (and the wall-clock
+// suite, the callgrind probe and the memory probe) see the same bytes. Names
+// are UTF-8 drawn from several scripts (CJK, kana, Hangul, Cyrillic, Greek,
+// Arabic, Devanagari, accented Latin, emoji), with an occasional entity
+// reference, as real documents have.
+#ifndef CHANNELTYPE_BENCH_DOCUMENTGENERATOR_H
+#define CHANNELTYPE_BENCH_DOCUMENTGENERATOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ChannelTypeBench {
+
+// What a generated document holds, so a benchmark can check that a load
+// built all of it.
+struct GeneratedDocument {
+    std::string text;
+    long mainTypes = 0;
+    long groups = 0;     // named groups, over all main types
+    long subTypes = 0;   // over all main types
+};
+
+// The regular shape: main types with their sub-types either in named groups
+// (classified) or directly under the main type (not classified).
+struct DocumentSpec {
+    int mainTypes;
+    int subTypesPerMain;
+    int groupsPerMain;   // used when classified
+    bool classified;
+    std::uint64_t seed;
+};
+
+enum class DocumentSize { Small, Medium, Large };
+
+// small: about 20 KB, 30 main types; medium: about 2 MB, 200 main types and
+// about 50,000 sub-types; large: about 50 MB.
+DocumentSpec SpecFor(DocumentSize size, bool classified);
+const char* SizeName(DocumentSize size);
+
+GeneratedDocument GenerateDocument(const DocumentSpec& spec);
+
+// Documents that push one dimension as far as the loader allows. Each one
+// is valid and loads; its size grows with the number of repeated blocks, so
+// the cost per MB shows whether the load stays linear.
+enum class HostileShape {
+    Deep,           // sub-type elements holding element chains to the nesting limit
+    ManyAttributes, // sub-type elements carrying the attribute limit
+    LongNames,      // 16 KiB names
+    LongComments,   // a 64 KiB comment before every sub-type
+    ManyEntities    // names made of entity and character references
+};
+
+const char* HostileName(HostileShape shape);
+
+// A hostile document of at least targetBytes bytes.
+GeneratedDocument GenerateHostile(HostileShape shape, std::size_t targetBytes);
+
+// Lookup catalogue: `mainTypes` main types with type ids 0..253 repeating,
+// except the last one, which has type id kLookupLastTypeId; no main type has
+// kLookupAbsentTypeId. Odd positions are classified (two groups of two
+// sub-types), even positions hold four sub-types unclassified; the last main
+// type is classified with four groups of eight sub-types, the last of which
+// has sub-type id kLookupLastSubTypeId.
+constexpr unsigned char kLookupLastTypeId = 254;
+constexpr unsigned char kLookupAbsentTypeId = 255;
+constexpr std::uint32_t kLookupLastSubTypeId = 4000000000u;
+constexpr std::uint32_t kLookupAbsentSubTypeId = 4000000001u;
+GeneratedDocument GenerateLookupDocument(int mainTypes);
+
+} // namespace ChannelTypeBench
+
+#endif

@@ -1,0 +1,9 @@
+#include "EmptyCall.h"
+
+namespace ChannelTypeBench {
+
+void EmptyExportedCall()
+{
+}
+
+} // namespace ChannelTypeBench

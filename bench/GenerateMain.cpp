@@ -1,0 +1,76 @@
+// channeltype_bench_gen: writes one generated benchmark document to a file,
+// for the callgrind and memory scripts.
+//
+//   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
+//   channeltype_bench_gen hostile <shape> <megabytes> <file>
+//
+// Prints "bytes=<n> main_types=<n> groups=<n> sub_types=<n>".
+#include "DocumentGenerator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: channeltype_bench_gen <small|medium|large> <classified|flat> <file>\n"
+                 "       channeltype_bench_gen hostile <deep|attributes|long_names|long_comments|entities>"
+                 " <megabytes> <file>\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace ChannelTypeBench;
+    GeneratedDocument doc;
+    const char* file = nullptr;
+    if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
+        bool found = false;
+        HostileShape shape = HostileShape::Deep;
+        for (HostileShape s : {HostileShape::Deep, HostileShape::ManyAttributes, HostileShape::LongNames,
+                               HostileShape::LongComments, HostileShape::ManyEntities}) {
+            if (std::strcmp(argv[2], HostileName(s)) == 0) {
+                shape = s;
+                found = true;
+            }
+        }
+        const long megabytes = std::strtol(argv[3], nullptr, 10);
+        if (!found || megabytes <= 0 || megabytes > 1024)
+            return Usage();
+        doc = GenerateHostile(shape, static_cast<std::size_t>(megabytes) << 20);
+        file = argv[4];
+    } else if (argc == 4) {
+        bool found = false;
+        DocumentSize size = DocumentSize::Small;
+        for (DocumentSize s : {DocumentSize::Small, DocumentSize::Medium, DocumentSize::Large}) {
+            if (std::strcmp(argv[1], SizeName(s)) == 0) {
+                size = s;
+                found = true;
+            }
+        }
+        const bool classified = std::strcmp(argv[2], "classified") == 0;
+        if (!found || (!classified && std::strcmp(argv[2], "flat") != 0))
+            return Usage();
+        doc = GenerateDocument(SpecFor(size, classified));
+        file = argv[3];
+    } else {
+        return Usage();
+    }
+
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(doc.text.data(), static_cast<std::streamsize>(doc.text.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "channeltype_bench_gen: cannot write " << file << '\n';
+        return 1;
+    }
+    std::printf("bytes=%zu main_types=%ld groups=%ld sub_types=%ld\n", doc.text.size(), doc.mainTypes,
+                doc.groups, doc.subTypes);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
+# LoadTypeList through the in-memory data-file helper, on the same generated
+# document, and their ratio; also the pre-scan against Parse.
+#
+#   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir]
+#
+# --annotate prints the function-level profile of the load (callgrind_annotate).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build/bench"
+size=medium
+annotate=0
+keep=
+while (( $# )); do
+    case $1 in
+        --size) size=$2; shift 2 ;;
+        --annotate) annotate=1; shift ;;
+        --keep) keep=$2; shift 2 ;;
+        -*) echo "callgrind.sh: unknown option $1" >&2; exit 2 ;;
+        *) build=$1; shift ;;
+    esac
+done
+
+probe="$build/bin/channeltype_bench_probe"
+gen="$build/bin/channeltype_bench_gen"
+command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed (apt-get install -y valgrind)" >&2; exit 1; }
+[[ -x $probe && -x $gen ]] || { echo "callgrind.sh: build the bench preset first (bench/run.sh)" >&2; exit 1; }
+if [[ $("$probe" --instrumented) != 1 ]]; then
+    echo "callgrind.sh: the probe was built without valgrind/callgrind.h" >&2
+    exit 1
+fi
+
+if [[ -n $keep ]]; then
+    work=$keep
+    mkdir -p "$work"
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+
+# Instructions counted between the probe's two toggles.
+count() {
+    local mode=$1 doc=$2 out=$3
+    valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$probe" "$mode" "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
+    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
+
+echo "Instructions (callgrind Ir), $size documents, valgrind $(valgrind --version | sed 's/valgrind-//')"
+for shape in classified flat; do
+    doc="$work/$size-$shape.xml"
+    stats=$("$gen" "$size" "$shape" "$doc")
+    parse=$(count parse "$doc" "$work/parse-$shape.out")
+    release=$(count parse-destroy "$doc" "$work/parse-destroy-$shape.out")
+    scan=$(count scan "$doc" "$work/scan-$shape.out")
+    load=$(count load "$doc" "$work/load-$shape.out")
+    echo
+    echo "$size $shape: $stats"
+    printf '  %-34s %14s\n' "Parse alone" "$parse"
+    printf '  %-34s %14s\n' "Parse, then release the document" "$release"
+    printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "pre-scan" "$scan" "$(percent "$scan" "$parse")"
+    printf '  %-34s %14s  %6s x Parse        (target <= 1.25 x)\n' "LoadTypeList" "$load" "$(ratio "$load" "$parse")"
+    printf '  %-34s %14s  %6s x Parse+release\n' "" "" "$(ratio "$load" "$release")"
+    if (( annotate )); then
+        echo
+        echo "  LoadTypeList, by function (inclusive):"
+        callgrind_annotate --inclusive=yes "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -40
+        echo
+        echo "  LoadTypeList, by function (self):"
+        callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30
+    fi
+done

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite with the bench preset and runs it; the figures
+# against targets are printed at the end. Arguments go to channeltype_bench
+# (for example --benchmark_filter=LoadTypeList). With --all as the first
+# argument, the instruction counts (callgrind.sh) and the memory figures
+# (memory.sh) follow.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+all=0
+if [[ ${1:-} == --all ]]; then
+    all=1
+    shift
+fi
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+build="$root/build/bench"
+
+"$build/bin/channeltype_bench" "$@"
+
+if (( all )); then
+    echo
+    "$root/bench/callgrind.sh" "$build"
+    echo
+    "$root/bench/memory.sh" "$build"
+fi
