@@ -4,7 +4,8 @@
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DCLIENT_SOURCE=... -DCONFIG=...
 #       -DGENERATOR=... [-DMAKE_PROGRAM=...] -DCXX_COMPILER=...
 #       [-DCXX_FLAGS=...] [-DEXE_LINKER_FLAGS=...] -DLIBDIR=... -DBINDIR=...
-#       -DINCLUDEDIR=... -DDATADIR=... -DWITH_CHTYPES=ON|OFF -P InstallClient.cmake
+#       -DINCLUDEDIR=... -DDATADIR=... -DLIBRARY_FILES=a|b|... -DWITH_CHTYPES=ON|OFF
+#       -P InstallClient.cmake
 cmake_minimum_required(VERSION 3.21)
 
 set(prefix "${WORK_DIR}/prefix")
@@ -33,14 +34,10 @@ set(expected
     "${LIBDIR}/cmake/ChannelType/ChannelTypeConfigVersion.cmake"
     "${LIBDIR}/cmake/ChannelType/ChannelTypeTargets.cmake"
     "${DATADIR}/channeltype/channeltype.xml")
-if(WIN32)
-    list(APPEND expected "${BINDIR}/libchanneltype.dll" "${BINDIR}/libchanneltype_host.dll")
-else()
-    # The linker name and the SONAME link for each library.
-    foreach(lib channeltype channeltype_host)
-        list(APPEND expected "${LIBDIR}/lib${lib}.so" "${LIBDIR}/lib${lib}.so.1")
-    endforeach()
-endif()
+# The libraries' files, as the build names them (the linker name and the
+# SONAME link too, or the DLL and its import library), separated by "|".
+string(REPLACE "|" ";" library_files "${LIBRARY_FILES}")
+list(APPEND expected ${library_files})
 if(WITH_CHTYPES)
     list(APPEND expected "${BINDIR}/chtypes${CMAKE_EXECUTABLE_SUFFIX}")
 endif()

@@ -107,17 +107,29 @@ int main(int argc, char** argv) {
     const wchar_t* byId = catalogue->GetMainTypeName(first->GetTypeID());
     if (!byId || std::wcscmp(byId, name) != 0) return Fail("lookup by type id disagrees with the first record");
 
-    // A sub-type copied in client code: its string is copied and destroyed here.
-    Channel::CChannelSubTypeGroup* group = first->GetHasClassify() && first->GetSubTypeGroupCount() > 0
-                                               ? first->GetSubTypeGroup_ByIndex(0)
-                                               : first->GetSubTypeGroup();
-    if (group && group->GetCount() > 0) {
-        const Channel::stChannelSubType subType = *group->GetByIndex(0);
-        const wchar_t* subName = catalogue->GetSubTypeName(first->GetTypeID(), subType.dwSubTypeID);
-        if (!subName || std::wcscmp(subName, subType.strSubTypeName) != 0)
-            return Fail("lookup by sub-type id disagrees with the first sub-type");
-        std::printf("first sub-type: %s (id %lu)\n", Utf8(subName).c_str(),
-                    static_cast<unsigned long>(subType.dwSubTypeID));
+    // A sub-type copied in client code, so its string is copied and destroyed
+    // here: the first sub-type of the first main type that has one.
+    bool sawSubType = false;
+    for (int i = 0; i < count && !sawSubType; ++i) {
+        Channel::CChannelMainType* type = catalogue->GetMainTypeByIndex(i);
+        // Lookups answer from the first main type with a type id; the same
+        // record gives the same name pointer.
+        if (catalogue->GetMainTypeName(type->GetTypeID()) != type->GetTypeName()) continue;
+        const bool named = type->GetHasClassify();
+        const int groups = named ? type->GetSubTypeGroupCount() : 1;
+        for (int g = 0; g < groups && !sawSubType; ++g) {
+            Channel::CChannelSubTypeGroup* group = named ? type->GetSubTypeGroup_ByIndex(g) : type->GetSubTypeGroup();
+            if (!group) return Fail("a group position within the count gives null");
+            if (group->GetCount() == 0) continue;
+            const Channel::stChannelSubType subType = *group->GetByIndex(0);
+            const wchar_t* subName = catalogue->GetSubTypeName(type->GetTypeID(), subType.dwSubTypeID);
+            if (!subName || std::wcscmp(subName, subType.strSubTypeName) != 0)
+                return Fail("lookup by sub-type id disagrees with the sub-type record");
+            std::printf("first sub-type: %s (id %lu, type id %u)\n", Utf8(subName).c_str(),
+                        static_cast<unsigned long>(subType.dwSubTypeID), static_cast<unsigned>(type->GetTypeID()));
+            sawSubType = true;
+        }
     }
+    if (!sawSubType) return Fail("no main type has a sub-type");
     return 0;
 }
