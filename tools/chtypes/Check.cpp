@@ -356,11 +356,16 @@ std::string Absent(const TiXmlElement& element, std::initializer_list<const char
 {
     std::string absent;
     int count = 0;
+    std::string hints;
     for (const char* name : names)
         if (!element.Attribute(name)) {
             absent += (count++ ? ", " : "") + Quote(name);
+            // Names match case included: point out a near miss.
+            for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                if (std::strlen(a->Name()) == std::strlen(name) && StartsWithNoCase(a->Name(), name))
+                    hints += std::string(hints.empty() ? " (" : ", ") + Quote(a->Name()) + " is not " + Quote(name);
         }
-    return absent + (count == 1 ? " attribute" : " attributes");
+    return absent + (count == 1 ? " attribute" : " attributes") + (hints.empty() ? "" : hints + ")");
 }
 
 // The digits of a number text as written, for the messages.
@@ -405,7 +410,8 @@ void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, in
         Warn(*a, message);
     }
     if (number.trailing)
-        Warn(*a, shown + ": the characters " + Quote(rest.c_str()) + " after the number are ignored");
+        Warn(*a, shown + " reads as " + std::to_string(number.value) + ": the characters "
+            + Quote(rest.c_str()) + " after the number are ignored");
     if (bits == 8 && (number.value < 0 || number.value > 255))
         Warn(*a, shown + " is outside 0 to 255: the type id keeps its low 8 bits, "
             + std::to_string(static_cast<unsigned>(number.value) & 0xFFu));
@@ -452,7 +458,7 @@ void Checker::CheckMainType(const TiXmlElement& element, const RecordingSink& si
     if (entry.classified)
         CheckChildren(element, Channel::Doc::kGroupElement, "classified main type", sink);
     else
-        CheckChildren(element, Channel::Doc::kChildElement, "main type that is not classified", sink);
+        CheckChildren(element, Channel::Doc::kChildElement, "main type (not classified)", sink);
 }
 
 // The children of a main-type or group element: the walk reads them from
@@ -568,10 +574,17 @@ CheckResult CheckDocument(const std::string& bytes)
             "element with more than " + std::to_string(Channel::Doc::kMaxAttributesPerElement)
             + " attributes: the document is not read");
         break;
-    case Channel::Doc::TextOutcome::ParseError:
+    case Channel::Doc::TextOutcome::ParseError: {
         result.diagnostics.push_back({Diagnostic::Error, document.ErrorRow(), document.ErrorCol(),
             std::string("TinyXML: ") + document.ErrorDesc()});
+        // In UTF-8 text TinyXML takes a lead byte and the bytes after it as
+        // one character, whatever they are: a bad byte can swallow a quote.
+        std::size_t bad = 0;
+        if (utf8 && !IsValidUtf8(text.data(), &bad))
+            checker.WarnAt(bad, "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
+                "character, which can hide a quote or a '>'");
         break;
+    }
     case Channel::Doc::TextOutcome::Parsed:
         if (!root) {
             const TiXmlElement* top = document.FirstChildElement();

@@ -1,0 +1,32 @@
+// Runs the built chtypes as a child process and captures what it prints.
+#ifndef CHTYPES_TEST_TOOLPROCESS_H
+#define CHTYPES_TEST_TOOLPROCESS_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ToolRun {
+    int exitCode = -1;   // -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct ToolOptions {
+    std::string workDir;                                     // empty: this process's
+    std::vector<std::pair<std::string, std::string>> env;    // added to a clean environment
+    bool terminal = false;                                   // stdout is a pseudo-terminal
+};
+
+// The chtypes under test: $CHTYPES_EXE when set (an installed copy),
+// otherwise the one in this build tree.
+std::string ToolPath();
+
+// Runs chtypes with the arguments. The child's environment is this
+// process's without CHANNELTYPE_DATA_FILE and NO_COLOR, plus options.env.
+ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options = {});
+
+// The whole content of a file; fails the current test when it cannot be read.
+std::string ReadText(const std::string& path);
+
+#endif

@@ -1,0 +1,81 @@
+// The tool's UTF-8 output and validation.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Utf8.h"
+
+namespace {
+
+struct WideCase {
+    std::wstring wide;
+    std::string utf8;
+};
+
+TEST(WideToUtf8, EncodesEveryLengthAndReplacesWhatIsNoCharacter)
+{
+    const WideCase cases[] = {
+        {L"", ""},
+        {L"A", "A"},
+        {L"\u00E9", "\xC3\xA9"},
+        {L"\u4E2D", "\xE4\xB8\xAD"},
+        {L"\U0001F3A4", "\xF0\x9F\x8E\xA4"},
+        {L"a\u00E9\u4E2D\U0001F3A4z", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA4z"},
+        // A lone surrogate, high or low, becomes U+FFFD.
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\xEF\xBF\xBDx"},
+        {std::wstring(1, static_cast<wchar_t>(0xDFFF)), "\xEF\xBF\xBD"},
+    };
+    for (const WideCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.utf8));
+        EXPECT_EQ(chtypes::WideToUtf8(c.wide.c_str()), c.utf8);
+    }
+    EXPECT_EQ(chtypes::WideToUtf8(nullptr), "");
+}
+
+TEST(WideToUtf8, BeyondUnicodeBecomesReplacement)
+{
+    if (sizeof(wchar_t) < 4) GTEST_SKIP() << "16-bit wchar_t cannot hold it";
+    const std::wstring beyond(1, static_cast<wchar_t>(0x110000));
+    EXPECT_EQ(chtypes::WideToUtf8(beyond.c_str()), "\xEF\xBF\xBD");
+}
+
+struct Utf8Case {
+    std::string bytes;
+    bool valid;
+    std::size_t badOffset;
+};
+
+TEST(IsValidUtf8, AcceptsWellFormedAndFindsTheFirstBadByte)
+{
+    const Utf8Case cases[] = {
+        {"", true, 0},
+        {"plain", true, 0},
+        {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA4\xF4\x8F\xBF\xBF", true, 0},
+        {"Caf\xE9", false, 3},             // Latin-1 byte
+        {"ab\xC3", false, 2},              // truncated at the end
+        {"\xC3(", false, 0},               // bad continuation
+        {"\xC0\xAF", false, 0},            // overlong two-byte form
+        {"\xE0\x80\xAF", false, 0},        // overlong three-byte form
+        {"x\xED\xA0\x80", false, 1},       // surrogate U+D800
+        {"\xF4\x90\x80\x80", false, 0},    // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false, 0},
+        {"ok\x80", false, 2},              // lone continuation byte
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        std::size_t bad = 99;
+        EXPECT_EQ(chtypes::IsValidUtf8(c.bytes, &bad), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(bad, c.badOffset);
+        }
+    }
+}
+
+TEST(ShowBytes, EscapesOnlyBytesOutsideUtf8)
+{
+    EXPECT_EQ(chtypes::ShowBytes("Caf\xE9 \xE4\xB8\xAD"), "Caf\\xE9 \xE4\xB8\xAD");
+    EXPECT_EQ(chtypes::ShowBytes("\xC3"), "\\xC3");
+    EXPECT_EQ(chtypes::ShowBytes("plain"), "plain");
+}
+
+} // namespace
