@@ -34,3 +34,36 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_ct_static_runtime}")
 # Test programs (and gtest discovery) run through Wine with a private prefix
 # in the build tree.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/_wine")
+
+# Header-only packages of the build machine (CLI11 and nlohmann/json, used by
+# chtypes) serve the cross build too. An overlay prefix in the build tree holds
+# links to just their headers and package files, so their configs point the
+# compiler at the overlay and /usr/include itself, with the build machine's C
+# library headers, never reaches the cross compiler's search path.
+if(NOT CMAKE_IN_TRY_COMPILE)
+    set(_ct_overlay "${CMAKE_BINARY_DIR}/_deps/header-only")
+    foreach(_ct_pkg "CLI11:CLI" "nlohmann_json:nlohmann")
+        string(REPLACE ":" ";" _ct_pkg "${_ct_pkg}")
+        list(GET _ct_pkg 0 _ct_name)
+        list(GET _ct_pkg 1 _ct_headers)
+        if(NOT EXISTS "/usr/share/cmake/${_ct_name}" OR NOT EXISTS "/usr/include/${_ct_headers}")
+            continue()
+        endif()
+        file(MAKE_DIRECTORY "${_ct_overlay}/include" "${_ct_overlay}/share/cmake/${_ct_name}")
+        if(NOT EXISTS "${_ct_overlay}/include/${_ct_headers}")
+            file(CREATE_LINK "/usr/include/${_ct_headers}" "${_ct_overlay}/include/${_ct_headers}" SYMBOLIC)
+        endif()
+        # Links to the files, not the directory: the configs find their
+        # prefix from their own path, which is then the overlay.
+        file(GLOB _ct_files "/usr/share/cmake/${_ct_name}/*.cmake")
+        foreach(_ct_file IN LISTS _ct_files)
+            get_filename_component(_ct_base "${_ct_file}" NAME)
+            if(NOT EXISTS "${_ct_overlay}/share/cmake/${_ct_name}/${_ct_base}")
+                file(CREATE_LINK "${_ct_file}" "${_ct_overlay}/share/cmake/${_ct_name}/${_ct_base}" SYMBOLIC)
+            endif()
+        endforeach()
+        if(NOT ${_ct_name}_DIR)
+            set(${_ct_name}_DIR "${_ct_overlay}/share/cmake/${_ct_name}" CACHE PATH "" FORCE)
+        endif()
+    endforeach()
+endif()
