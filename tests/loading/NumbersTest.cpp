@@ -1,0 +1,70 @@
+// Number texts read as a 32-bit atol, with what the reading found.
+#include <cstdint>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "Numbers.h"
+
+namespace {
+
+using Channel::Doc::NumberText;
+using Channel::Doc::ReadNumber;
+using Channel::Doc::ReadNumberText;
+
+struct NumberCase {
+    const char* text;
+    std::int32_t value;
+    bool hasDigits;
+    bool trailing;
+    bool clamped;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << '"' << (c.text != nullptr ? c.text : "<null>") << '"';
+}
+
+const NumberCase kNumbers[] = {
+    {"0", 0, true, false, false},
+    {"42", 42, true, false, false},
+    {"-1", -1, true, false, false},
+    {"+7", 7, true, false, false},
+    {"007", 7, true, false, false},
+    {" \t\n\v\f\r12", 12, true, false, false},
+    {" 12abc", 12, true, true, false},
+    {"12 ", 12, true, true, false},
+    {"2147483647", 2147483647, true, false, false},
+    {"-2147483648", -2147483647 - 1, true, false, false},
+    {"2147483648", 2147483647, true, false, true},
+    {"-2147483649", -2147483647 - 1, true, false, true},
+    {"4294967295", 2147483647, true, false, true},
+    {"99999999999999999999999999", 2147483647, true, false, true},
+    {"-99999999999999999999999999x", -2147483647 - 1, true, true, true},
+    {"0x10", 0, true, true, false},
+    {"", 0, false, false, false},
+    {"   ", 0, false, false, false},
+    {"-", 0, false, false, false},
+    {"+-1", 0, false, true, false},
+    {"- 1", 0, false, true, false},
+    {"true", 0, false, true, false},
+    {"\xC2\xA0" "5", 0, false, true, false}, // no-break space is not white space
+    {nullptr, 0, false, false, false},
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, ReadsAsA32BitAtol)
+{
+    const NumberCase& c = GetParam();
+    const NumberText read = ReadNumberText(c.text);
+    EXPECT_EQ(read.value, c.value);
+    EXPECT_EQ(read.hasDigits, c.hasDigits);
+    EXPECT_EQ(read.trailing, c.trailing);
+    EXPECT_EQ(read.clamped, c.clamped);
+    EXPECT_EQ(ReadNumber(c.text), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, NumberTest, ::testing::ValuesIn(kNumbers));
+
+} // namespace
