@@ -34,11 +34,8 @@ install(FILES
     "${PROJECT_SOURCE_DIR}/src/host/TvrDataFileHelper.h"
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
 
-# The command-line tool, when it is part of this build. Its RPATH
+# chtypes installs itself to bin/ (tools/CMakeLists.txt); its RPATH
 # ($ORIGIN/../lib) finds the libraries of the same prefix.
-if(TARGET chtypes)
-    install(TARGETS chtypes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
 install(EXPORT ChannelTypeTargets
     NAMESPACE ChannelType::
