@@ -19,7 +19,7 @@ cmake --preset release
 targets=$(cmake --build --preset release --target help)
 if grep -qx 'chtypes: phony' <<<"$targets"; then
     tool=chtypes
-    run=("$bin/chtypes" "$sample")
+    run=(env -u CHANNELTYPE_DATA_FILE "$bin/chtypes" --file "$sample")
 else
     tool=channeltype_client
     run=(env -u CHANNELTYPE_DATA_FILE "$bin/channeltype_client" "$root/build/release")
