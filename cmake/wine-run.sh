@@ -13,6 +13,7 @@ set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: ${0##*/} PREFIX_DIR PROGRAM [ARGS...]" >&2; exit 2; }
 prefix=$1
 shift
+case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Windows CI: cross-builds the library, its tests and chtypes for 64-bit
+# Windows with MinGW-w64 (the windows preset), runs the test suite under Wine,
+# and checks that chtypes.exe prints the same catalogue as the Linux chtypes.
+#
+#   bash scripts/ci-windows.sh
+#
+# Installs what is missing first (apt-get, with sudo when not root). Exits
+# non-zero on any failure.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+prog=${0##*/}
+started=$SECONDS
+say() { echo "== $prog: $*"; }
+
+# --- Tools ---------------------------------------------------------------------
+
+packages=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev
+          cmake ninja-build g++ pkg-config libtinyxml-dev googletest libgtest-dev
+          libcli11-dev nlohmann-json3-dev)
+missing=()
+for pkg in "${packages[@]}"; do
+    if [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" != "install ok installed" ]; then
+        missing+=("$pkg")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "$prog: not root and no sudo; install ${missing[*]}" >&2; exit 1; }
+        as_root=(sudo)
+    fi
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+# --- Cross build and the suite under Wine ---------------------------------------
+
+say "configure (windows preset)"
+cmake --preset windows
+say "build"
+cmake --build --preset windows
+
+winbuild=build/windows
+wine_run() { cmake/wine-run.sh "$PWD/$winbuild/_wine" "$@"; }
+
+say "test under Wine"
+log=$winbuild/ci-ctest.log
+set +e
+ctest --preset windows >"$log" 2>&1
+ctest_rc=$?
+set -e
+# The summary: counts, skipped and failed tests, and the output of failures.
+sed -n '/tests passed/,$p' "$log"
+if [ $ctest_rc -ne 0 ]; then
+    echo "--- failed test output:"
+    grep -n -B2 -A40 '\*\*\*Failed\|\*\*\*Exception\|\*\*\*Timeout' "$log" | head -400 || true
+    say "ctest failed ($ctest_rc); full log in $log"
+    exit 1
+fi
+
+# --- chtypes.exe against the Linux chtypes --------------------------------------
+
+# The same document must print byte for byte the same, as text and as JSON.
+nativebuild=build/windows-native
+say "native chtypes for comparison"
+cmake --preset dev -B "$nativebuild" >/dev/null
+cmake --build "$nativebuild" --target chtypes >/dev/null
+
+compare_dir=$(mktemp -d)
+trap 'rm -rf "$compare_dir"' EXIT
+compared=0
+for args in "--file data/channeltype.xml" "--json --file data/channeltype.xml"; do
+    read -r -a argv <<<"$args"
+    "$nativebuild/bin/chtypes" "${argv[@]}" >"$compare_dir/linux.out"
+    wine_run "$winbuild/bin/chtypes.exe" "${argv[@]}" >"$compare_dir/windows.out"
+    if ! cmp -s "$compare_dir/linux.out" "$compare_dir/windows.out"; then
+        echo "$prog: chtypes $args differs between Linux (-) and Windows (+):" >&2
+        diff -u "$compare_dir/linux.out" "$compare_dir/windows.out" | head -60 >&2 || true
+        exit 1
+    fi
+    [ -s "$compare_dir/linux.out" ] || { echo "$prog: chtypes $args printed nothing" >&2; exit 1; }
+    compared=$((compared + 1))
+done
+say "chtypes.exe prints the same catalogue as chtypes ($compared outputs compared)"
+
+# Let Wine's server go so nothing outlives the run.
+WINEPREFIX="$PWD/$winbuild/_wine" wineserver -k 2>/dev/null || true
+
+say "passed in $((SECONDS - started)) s"
