@@ -1,0 +1,259 @@
+// Failure guarantees under allocation failure: every allocation of an
+// operation is made to fail in turn, and after each failure the records must
+// be as the guarantees say, with nothing leaked.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CatalogueAccess.h"
+#include "FailingAllocator.h"
+#include "RecordViews.h"
+
+namespace {
+
+using namespace RecordViews;
+using Channel::CatalogueAccess;
+using FailingAllocator::Outcome;
+
+// Builds a fresh fixture with make(), runs op(fixture) with its n-th
+// allocation failing for n = 1, 2, ... until a run completes, and after each
+// failed run calls check(fixture, unreleased), where unreleased is the number
+// of blocks the failed run left allocated. Every fixture must be fully
+// released when it goes. Returns the number of failed runs.
+template <typename Make, typename Op, typename Check>
+long SweepAllocationFailures(Make make, Op op, Check check)
+{
+    for (long n = 1;; ++n) {
+        const long beforeFixture = FailingAllocator::Outstanding();
+        {
+            auto fixture = make();
+            const long beforeRun = FailingAllocator::Outstanding();
+            const Outcome outcome = FailingAllocator::RunFailingAt(n, [&] { op(fixture); });
+            if (outcome == Outcome::Completed)
+                return n - 1;
+            if (outcome == Outcome::Absorbed) {
+                ADD_FAILURE() << "allocation " << n << " failed, yet the operation returned normally";
+                return n;
+            }
+            const long unreleased = FailingAllocator::Outstanding() - beforeRun;
+            SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+            check(fixture, unreleased);
+        }
+        EXPECT_EQ(FailingAllocator::Outstanding(), beforeFixture)
+            << "blocks leaked after allocation " << n << " failed";
+    }
+}
+
+// --- The injection itself ---------------------------------------------------------
+
+TEST(FailureInjection, FailsExactlyTheArmedAllocation)
+{
+    const long before = FailingAllocator::Outstanding();
+    auto twoBlocks = [] {
+        delete new int(1);
+        delete new int(2);
+    };
+    EXPECT_TRUE(FailingAllocator::RunFailingAt(1, twoBlocks) == Outcome::Failed);
+    EXPECT_TRUE(FailingAllocator::RunFailingAt(2, twoBlocks) == Outcome::Failed);
+    EXPECT_TRUE(FailingAllocator::RunFailingAt(3, twoBlocks) == Outcome::Completed);
+    EXPECT_TRUE(FailingAllocator::RunFailingAt(1, [] { (void)new (std::nothrow) int(3); }) == Outcome::Absorbed);
+    EXPECT_EQ(FailingAllocator::Outstanding(), before);
+
+    int* kept = new int(4);
+    EXPECT_EQ(FailingAllocator::Outstanding(), before + 1);
+    delete kept;
+    EXPECT_EQ(FailingAllocator::Outstanding(), before);
+}
+
+// The name copies happen inside the host module; the sweeps below only
+// reach them if the layer sees that module's allocations.
+TEST(FailureInjection, ReachesTheHostStringWhereSupported)
+{
+    if (!FailingAllocator::SeesOtherModules())
+        GTEST_SKIP() << "this platform's layer sees only the program's own allocations";
+    const long failures = SweepAllocationFailures(
+        [] { return CMSStringEx(); },
+        [](CMSStringEx& text) { text = L"a host string"; },
+        [](CMSStringEx&, long unreleased) { EXPECT_EQ(unreleased, 0); });
+    EXPECT_GT(failures, 0) << "the host string's allocation never went through the layer";
+}
+
+// --- Appends: the list is exactly as before --------------------------------------------
+
+struct GroupAppend {
+    GroupAppend(int size, bool ownElement)
+        : group(MakeNumberedGroup(L"g", size)), external(MakeSubType(99, L"appended")),
+          argument(ownElement ? group.GetByIndex(size - 1) : &external), view(View(group)), layout(LayoutOf(group))
+    {
+    }
+    CChannelSubTypeGroup group;
+    stChannelSubType external;
+    const stChannelSubType* argument;
+    GroupView view;
+    Layout layout;
+};
+
+TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
+{
+    for (int size = 0; size <= 9; ++size) {
+        for (bool own : {false, true}) {
+            if (own && size == 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << size << " sub-types, " << (own ? "own element" : "new element"));
+            const long failures = SweepAllocationFailures(
+                [&] { return GroupAppend(size, own); },
+                [](GroupAppend& f) { f.group.Push_back(*f.argument); },
+                [](GroupAppend& f, long unreleased) {
+                    EXPECT_EQ(unreleased, 0);
+                    EXPECT_EQ(View(f.group), f.view);
+                    EXPECT_EQ(LayoutOf(f.group), f.layout);
+                });
+            EXPECT_GT(failures, 0);
+        }
+    }
+}
+
+struct GroupListAppend {
+    GroupListAppend(int groups, bool ownUnnamed)
+        : mainType(MakeNumberedMainType(L"m", 1, groups, 3)), external(MakeNumberedGroup(L"appended", 4)),
+          argument(ownUnnamed ? mainType.GetSubTypeGroup() : &external), view(View(mainType)),
+          layout(LayoutOf(mainType))
+    {
+    }
+    CChannelMainType mainType;
+    CChannelSubTypeGroup external;
+    const CChannelSubTypeGroup* argument;
+    MainTypeView view;
+    Layout layout;
+};
+
+TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
+{
+    for (int groups = 0; groups <= 5; ++groups) {
+        for (bool own : {false, true}) {
+            SCOPED_TRACE(testing::Message() << groups << " groups, " << (own ? "own unnamed group" : "new group"));
+            const long failures = SweepAllocationFailures(
+                [&] { return GroupListAppend(groups, own); },
+                [](GroupListAppend& f) { f.mainType.Push_back(*f.argument); },
+                [](GroupListAppend& f, long unreleased) {
+                    EXPECT_EQ(unreleased, 0);
+                    EXPECT_EQ(View(f.mainType), f.view);
+                    EXPECT_EQ(LayoutOf(f.mainType), f.layout);
+                });
+            EXPECT_GT(failures, 0);
+        }
+    }
+}
+
+struct MainTypeAppend {
+    explicit MainTypeAppend(int records)
+        : catalogue(MakeNumberedCatalogue(L"c", records)), record(MakeNumberedMainType(L"appended", 50, 2)),
+          view(View(catalogue)), layout(LayoutOf(catalogue))
+    {
+    }
+    CChannelTypeConfigInfo catalogue;
+    CChannelMainType record;
+    std::vector<MainTypeView> view;
+    Layout layout;
+};
+
+TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
+{
+    for (int records = 0; records <= 5; ++records) {
+        SCOPED_TRACE(testing::Message() << records << " records");
+        const long failures = SweepAllocationFailures(
+            [&] { return MainTypeAppend(records); },
+            [](MainTypeAppend& f) { CatalogueAccess::PushBackMainType(f.catalogue, f.record); },
+            [](MainTypeAppend& f, long unreleased) {
+                EXPECT_EQ(unreleased, 0);
+                EXPECT_EQ(View(f.catalogue), f.view);
+                EXPECT_EQ(LayoutOf(f.catalogue), f.layout);
+            });
+        EXPECT_GT(failures, 0);
+    }
+}
+
+// --- Copies: nothing leaks, the source is unchanged --------------------------------------
+
+template <typename Record>
+struct CopySource {
+    explicit CopySource(Record built) : source(built), view(View(source)) {}
+    Record source;
+    decltype(View(std::declval<Record&>())) view;
+};
+
+template <typename Record, typename Build>
+void ExpectCleanCopyFailures(Build build)
+{
+    const long failures = SweepAllocationFailures(
+        [&] { return CopySource<Record>(build()); },
+        [](CopySource<Record>& f) { Record copy(f.source); },
+        [](CopySource<Record>& f, long unreleased) {
+            EXPECT_EQ(unreleased, 0) << "a failed copy left blocks behind";
+            EXPECT_EQ(View(f.source), f.view);
+        });
+    EXPECT_GT(failures, 0);
+}
+
+TEST(CopyFailure, FailedCopyReleasesWhatItBuilt)
+{
+    ExpectCleanCopyFailures<CChannelSubTypeGroup>([] { return MakeNumberedGroup(L"g", 5); });
+    ExpectCleanCopyFailures<CChannelMainType>([] { return MakeNumberedMainType(L"m", 1, 3); });
+    ExpectCleanCopyFailures<CChannelTypeConfigInfo>([] { return MakeNumberedCatalogue(L"c", 4); });
+}
+
+// --- Assignment: the target stays usable ---------------------------------------------------
+
+template <typename Record>
+struct AssignPair {
+    AssignPair(Record builtSource, Record builtTarget)
+        : source(builtSource), target(builtTarget), view(View(source))
+    {
+    }
+    Record source;
+    Record target;
+    decltype(View(std::declval<Record&>())) view;
+};
+
+// After a failed assignment the target can be read, assigned again and (when
+// the fixture goes) destroyed without leaking.
+template <typename Record, typename Build>
+void ExpectUsableAfterFailedAssignment(Build build)
+{
+    const long failures = SweepAllocationFailures(
+        [&] { return build(); },
+        [](AssignPair<Record>& f) { f.target = f.source; },
+        [](AssignPair<Record>& f, long) {
+            EXPECT_EQ(View(f.source), f.view);
+            (void)View(f.target); // every element reachable and readable
+            f.target = f.source;
+            EXPECT_EQ(View(f.target), f.view);
+            f.target = Record();
+            f.target = f.source;
+            EXPECT_EQ(View(f.target), f.view);
+        });
+    EXPECT_GT(failures, 0);
+}
+
+TEST(AssignFailure, TargetStaysUsable)
+{
+    const int sizes[][2] = {{2, 5}, {5, 2}, {6, 1}};
+    for (const auto& size : sizes) {
+        const int s = size[0];
+        const int t = size[1];
+        SCOPED_TRACE(testing::Message() << s << " over " << t);
+        ExpectUsableAfterFailedAssignment<CChannelSubTypeGroup>(
+            [&] { return AssignPair<CChannelSubTypeGroup>(MakeNumberedGroup(L"src", s, 10), MakeNumberedGroup(L"dst", t)); });
+        ExpectUsableAfterFailedAssignment<CChannelMainType>([&] {
+            return AssignPair<CChannelMainType>(MakeNumberedMainType(L"src", 9, s), MakeNumberedMainType(L"dst", 3, t));
+        });
+        ExpectUsableAfterFailedAssignment<CChannelTypeConfigInfo>([&] {
+            return AssignPair<CChannelTypeConfigInfo>(MakeNumberedCatalogue(L"src", s), MakeNumberedCatalogue(L"dst", t, 1));
+        });
+    }
+}
+
+} // namespace

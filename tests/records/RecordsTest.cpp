@@ -1,0 +1,355 @@
+// Sub-type, group and main-type records: defaults, setters, appends, deep
+// copies and assignment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordViews.h"
+
+namespace {
+
+using namespace RecordViews;
+
+TEST(RecordDefaults, NewRecordsAreEmpty)
+{
+    stChannelSubType subType;
+    EXPECT_EQ(subType.dwSubTypeID, 0u);
+    EXPECT_STREQ(subType.strSubTypeName, L"");
+
+    CChannelSubTypeGroup group;
+    EXPECT_EQ(View(group), (GroupView{L"", {}}));
+
+    CChannelMainType mainType;
+    EXPECT_EQ(View(mainType), (MainTypeView{0, L"", 0, false, GroupView{L"", {}}, {}}));
+    EXPECT_NE(mainType.GetSubTypeGroup(), nullptr);
+}
+
+// Setters store exactly the value given, and touch no other field.
+TEST(RecordSetters, NumericFieldsRoundTripAtEveryWidth)
+{
+    struct Case {
+        unsigned char typeId;
+        ChannelULong defaultId;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {127, 0x7FFFFFFFu}, {128, 0x80000000u}, {255, 0xFFFFFFFFu}, {255, 0}, {0, 0xFFFFFFFFu},
+    };
+    CChannelMainType mainType = MakeMainType({9, L"keep", 77, true, {{4, L"four"}}}, {MakeGroup(L"g", {{5, L"five"}})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type id " << unsigned(c.typeId) << ", default id " << c.defaultId);
+        mainType.SetTypeID(c.typeId);
+        mainType.SetDefaultID(c.defaultId);
+        MainTypeView view = View(mainType);
+        EXPECT_EQ(view.typeId, c.typeId);
+        EXPECT_EQ(view.defaultId, c.defaultId);
+        EXPECT_EQ(view.name, L"keep");
+        EXPECT_TRUE(view.classified);
+        EXPECT_EQ(view.unnamed, (GroupView{L"", {{4, L"four"}}}));
+        EXPECT_EQ(view.groups, (std::vector<GroupView>{{L"g", {{5, L"five"}}}}));
+    }
+}
+
+TEST(RecordSetters, ClassifyFlagChangesNeitherList)
+{
+    CChannelMainType mainType = MakeMainType({1, L"m", 2, false, {{1, L"u"}}}, {MakeGroup(L"g", {{2, L"n"}})});
+    const MainTypeView before = View(mainType);
+    for (bool flag : {true, false, true}) {
+        mainType.SetHasClassify(flag);
+        MainTypeView view = View(mainType);
+        EXPECT_EQ(view.classified, flag);
+        view.classified = before.classified;
+        EXPECT_EQ(view, before);
+    }
+}
+
+// The name setters keep their own copy: the caller's buffer may change or go.
+TEST(RecordSetters, NamesAreCopiedAndReplaced)
+{
+    CChannelMainType mainType;
+    CChannelSubTypeGroup group;
+    {
+        auto buffer = std::make_unique<wchar_t[]>(16);
+        std::wcscpy(buffer.get(), L"first name");
+        mainType.SetTypeName(buffer.get());
+        group.SetGroupName(buffer.get());
+        std::wcscpy(buffer.get(), L"overwritten");
+    }
+    EXPECT_STREQ(mainType.GetTypeName(), L"first name");
+    EXPECT_STREQ(group.GetGroupName(), L"first name");
+
+    mainType.SetTypeName(L"\u4E2D\u6587 second");
+    group.SetGroupName(L"");
+    EXPECT_STREQ(mainType.GetTypeName(), L"\u4E2D\u6587 second");
+    EXPECT_STREQ(group.GetGroupName(), L"");
+}
+
+// --- Appends -------------------------------------------------------------------
+
+TEST(RecordAppend, SameSubTypeThreeTimesGivesThreeSeparateRecords)
+{
+    CChannelSubTypeGroup group;
+    const stChannelSubType subType = MakeSubType(7, L"seven");
+    for (int i = 0; i < 3; ++i)
+        group.Push_back(subType);
+
+    EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>(3, SubTypeView{7, L"seven"})));
+    const wchar_t* texts[3];
+    for (int i = 0; i < 3; ++i)
+        texts[i] = group.GetByIndex(i)->strSubTypeName;
+    EXPECT_NE(texts[0], texts[1]);
+    EXPECT_NE(texts[1], texts[2]);
+    EXPECT_NE(texts[0], static_cast<const wchar_t*>(subType.strSubTypeName));
+}
+
+TEST(RecordAppend, StoredSubTypeIsIndependentOfTheArgument)
+{
+    CChannelSubTypeGroup group;
+    {
+        stChannelSubType argument = MakeSubType(1, L"one");
+        group.Push_back(argument);
+        argument.dwSubTypeID = 2;
+        argument.strSubTypeName = L"changed";
+        EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{1, L"one"}}));
+
+        group.GetByIndex(0)->strSubTypeName = L"stored";
+        group.GetByIndex(0)->dwSubTypeID = 3;
+        EXPECT_EQ(argument.dwSubTypeID, 2u);
+        EXPECT_STREQ(argument.strSubTypeName, L"changed");
+    }
+    EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{3, L"stored"}}));
+}
+
+TEST(RecordAppend, StoredGroupIsIndependentOfTheArgument)
+{
+    CChannelMainType mainType;
+    {
+        CChannelSubTypeGroup argument = MakeGroup(L"g", {{1, L"one"}});
+        mainType.Push_back(argument);
+        argument.SetGroupName(L"renamed");
+        argument.Push_back(MakeSubType(2, L"two"));
+        argument.GetByIndex(0)->strSubTypeName = L"changed";
+    }
+    EXPECT_EQ(View(mainType).groups, (std::vector<GroupView>{{L"g", {{1, L"one"}}}}));
+}
+
+// Push_back on a main type always adds a named group, whatever the flag.
+TEST(RecordAppend, GroupAppendIgnoresTheClassifyFlag)
+{
+    CChannelMainType mainType = MakeMainType({1, L"m", 0, false, {{1, L"u"}}});
+    mainType.Push_back(MakeGroup(L"named", {{2, L"n"}}));
+    const MainTypeView view = View(mainType);
+    EXPECT_FALSE(view.classified);
+    EXPECT_EQ(view.unnamed, (GroupView{L"", {{1, L"u"}}}));
+    EXPECT_EQ(view.groups, (std::vector<GroupView>{{L"named", {{2, L"n"}}}}));
+}
+
+// An element of the list itself as the argument, across many growths: the
+// copy must be taken before the old storage is released.
+TEST(RecordAppend, OwnSubTypeAppendedWhileTheGroupGrows)
+{
+    CChannelSubTypeGroup group = MakeGroup(L"g", {{1, L"first"}, {2, L"second"}});
+    std::vector<SubTypeView> expected = View(group).subTypes;
+    int moves = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int from = i % group.GetCount();
+        const stChannelSubType* storage = group.GetByIndex(0);
+        group.Push_back(*group.GetByIndex(from));
+        expected.push_back(expected[static_cast<std::size_t>(from)]);
+        moves += group.GetByIndex(0) != storage;
+        ASSERT_EQ(View(group).subTypes, expected) << "after append " << i;
+    }
+    EXPECT_GT(moves, 0) << "the list never had to grow";
+}
+
+TEST(RecordAppend, OwnGroupsAppendedWhileTheMainTypeGrows)
+{
+    CChannelMainType mainType = MakeMainType({1, L"m", 0, true, {{9, L"unnamed"}}}, {MakeGroup(L"g0", {{1, L"a"}})});
+    std::vector<GroupView> expected = View(mainType).groups;
+    const GroupView unnamed = View(*mainType.GetSubTypeGroup());
+    int moves = 0;
+    for (int i = 0; i < 24; ++i) {
+        const CChannelSubTypeGroup* storage = mainType.GetSubTypeGroup_ByIndex(0);
+        if (i % 2 == 0) {
+            mainType.Push_back(*mainType.GetSubTypeGroup());
+            expected.push_back(unnamed);
+        } else {
+            const int from = mainType.GetSubTypeGroupCount() - 1;
+            mainType.Push_back(*mainType.GetSubTypeGroup_ByIndex(from));
+            expected.push_back(expected[static_cast<std::size_t>(from)]);
+        }
+        moves += mainType.GetSubTypeGroup_ByIndex(0) != storage;
+        ASSERT_EQ(View(mainType).groups, expected) << "after append " << i;
+    }
+    EXPECT_EQ(View(*mainType.GetSubTypeGroup()), unnamed);
+    EXPECT_GT(moves, 0) << "the list never had to grow";
+}
+
+// --- Positional access -----------------------------------------------------------
+
+TEST(RecordPositions, OutOfRangeGivesNull)
+{
+    CChannelSubTypeGroup empty;
+    CChannelSubTypeGroup group = MakeNumberedGroup(L"g", 3);
+    CChannelMainType bare;
+    CChannelMainType mainType = MakeNumberedMainType(L"m", 1, 3);
+
+    for (int index : {-1, INT_MIN, 3, 4, INT_MAX}) {
+        SCOPED_TRACE(testing::Message() << "index " << index);
+        EXPECT_EQ(group.GetByIndex(index), nullptr);
+        EXPECT_EQ(mainType.GetSubTypeGroup_ByIndex(index), nullptr);
+    }
+    EXPECT_EQ(empty.GetByIndex(0), nullptr);
+    EXPECT_EQ(bare.GetSubTypeGroup_ByIndex(0), nullptr);
+}
+
+TEST(RecordPositions, InRangeGivesTheStoredElementsContiguously)
+{
+    CChannelMainType mainType = MakeNumberedMainType(L"m", 1, 3);
+    CChannelSubTypeGroup* first = mainType.GetSubTypeGroup_ByIndex(0);
+    for (int g = 0; g < 3; ++g) {
+        ASSERT_EQ(mainType.GetSubTypeGroup_ByIndex(g), first + g);
+        stChannelSubType* sub = first[g].GetByIndex(0);
+        EXPECT_EQ(first[g].GetByIndex(1), sub + 1);
+    }
+    // Changes through the pointers change the stored records.
+    first[2].SetGroupName(L"renamed");
+    first[2].GetByIndex(1)->dwSubTypeID = 99;
+    EXPECT_STREQ(mainType.GetSubTypeGroup_ByIndex(2)->GetGroupName(), L"renamed");
+    EXPECT_EQ(mainType.GetSubTypeGroup_ByIndex(2)->GetByIndex(1)->dwSubTypeID, 99u);
+}
+
+// --- Copies --------------------------------------------------------------------
+
+TEST(RecordCopy, MainTypeCopiesAllSixFields)
+{
+    CChannelMainType source = MakeMainType({255, L"source", 0xFFFFFFFFu, true, {{1, L"u1"}, {2, L"u2"}}},
+                                           {MakeGroup(L"g0", {{3, L"a"}}), MakeGroup(L"g1", {{4, L"b"}, {5, L"c"}})});
+    source.GetSubTypeGroup()->SetGroupName(L"unnamed"); // every name non-empty, so each has text of its own
+    CChannelMainType copy(source);
+    EXPECT_EQ(View(copy), View(source));
+    // Storage of its own: no element or name text is shared.
+    const Layout sourceLayout = LayoutOf(source);
+    for (const void* p : LayoutOf(copy))
+        EXPECT_EQ(std::count(sourceLayout.begin(), sourceLayout.end(), p), 0) << p;
+}
+
+TEST(RecordCopy, ChangingTheCopyLeavesTheSourceAndViceVersa)
+{
+    CChannelMainType source = MakeNumberedMainType(L"src", 4, 2);
+    const MainTypeView original = View(source);
+
+    CChannelMainType copy(source);
+    copy.SetTypeName(L"copy");
+    copy.GetSubTypeGroup()->Push_back(MakeSubType(1, L"x"));
+    copy.GetSubTypeGroup_ByIndex(0)->SetGroupName(L"renamed");
+    copy.GetSubTypeGroup_ByIndex(1)->GetByIndex(0)->strSubTypeName = L"changed";
+    *copy.GetSubTypeGroup_ByIndex(1) = MakeGroup(L"assigned", {});
+    copy.Push_back(MakeGroup(L"extra", {}));
+    EXPECT_EQ(View(source), original);
+
+    const MainTypeView copyView = View(copy);
+    source.SetTypeName(L"source changed");
+    source.GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(8, L"y"));
+    source.Push_back(MakeGroup(L"more", {}));
+    EXPECT_EQ(View(copy), copyView);
+}
+
+TEST(RecordCopy, CopyOutlivesItsSource)
+{
+    auto group = std::make_unique<CChannelSubTypeGroup>(MakeNumberedGroup(L"g", 3));
+    auto mainType = std::make_unique<CChannelMainType>(MakeNumberedMainType(L"m", 2, 2));
+    const GroupView groupView = View(*group);
+    const MainTypeView mainView = View(*mainType);
+
+    CChannelSubTypeGroup groupCopy(*group);
+    CChannelMainType mainCopy(*mainType);
+    group.reset();
+    mainType.reset();
+    EXPECT_EQ(View(groupCopy), groupView);
+    EXPECT_EQ(View(mainCopy), mainView);
+}
+
+// --- Assignment ------------------------------------------------------------------
+
+// Sizes of source and target lists: shorter to longer, longer to shorter,
+// to and from empty, equal, and a source that outgrows the target's storage.
+struct SizePair {
+    int source;
+    int target;
+};
+const SizePair kSizePairs[] = {{2, 5}, {5, 2}, {0, 3}, {3, 0}, {4, 4}, {1, 9}, {9, 1}};
+
+TEST(RecordAssign, GroupEndsExactlyAsTheSource)
+{
+    for (const SizePair& sizes : kSizePairs) {
+        SCOPED_TRACE(testing::Message() << sizes.source << " sub-types over " << sizes.target);
+        CChannelSubTypeGroup source = MakeNumberedGroup(L"src", sizes.source, 100);
+        CChannelSubTypeGroup target = MakeNumberedGroup(L"dst", sizes.target, 1);
+        const GroupView sourceView = View(source);
+        target = source;
+        EXPECT_EQ(View(target), sourceView);
+        EXPECT_EQ(View(source), sourceView);
+        // Deep: renaming the target's elements leaves the source alone.
+        if (target.GetCount() > 0)
+            target.GetByIndex(0)->strSubTypeName = L"changed";
+        EXPECT_EQ(View(source), sourceView);
+    }
+}
+
+TEST(RecordAssign, MainTypeEndsExactlyAsTheSource)
+{
+    for (const SizePair& sizes : kSizePairs) {
+        SCOPED_TRACE(testing::Message() << sizes.source << " groups over " << sizes.target);
+        CChannelMainType source = MakeNumberedMainType(L"src", 200, sizes.source, 3);
+        CChannelMainType target = MakeNumberedMainType(L"dst", 7, sizes.target, 1);
+        target.GetSubTypeGroup()->Push_back(MakeSubType(42, L"only in target"));
+        const MainTypeView sourceView = View(source);
+        target = source;
+        EXPECT_EQ(View(target), sourceView);
+        if (target.GetSubTypeGroupCount() > 0)
+            target.GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(1, L"x"));
+        target.GetSubTypeGroup()->SetGroupName(L"changed");
+        EXPECT_EQ(View(source), sourceView);
+    }
+}
+
+TEST(RecordAssign, SelfAssignmentChangesNothing)
+{
+    CChannelSubTypeGroup group = MakeNumberedGroup(L"g", 3);
+    CChannelMainType mainType = MakeNumberedMainType(L"m", 3, 3);
+    const GroupView groupView = View(group);
+    const MainTypeView mainView = View(mainType);
+    const Layout groupLayout = LayoutOf(group);
+    const Layout mainLayout = LayoutOf(mainType);
+
+    CChannelSubTypeGroup& groupAlias = group;
+    CChannelMainType& mainAlias = mainType;
+    EXPECT_EQ(&(group = groupAlias), &group);
+    EXPECT_EQ(&(mainType = mainAlias), &mainType);
+    EXPECT_EQ(View(group), groupView);
+    EXPECT_EQ(View(mainType), mainView);
+    EXPECT_EQ(LayoutOf(group), groupLayout);
+    EXPECT_EQ(LayoutOf(mainType), mainLayout);
+}
+
+// Assigning a main type's own unnamed group to one of its named groups, and
+// the reverse, reads the source while the target changes.
+TEST(RecordAssign, GroupsOfTheSameMainTypeAssignedToEachOther)
+{
+    CChannelMainType mainType = MakeNumberedMainType(L"m", 1, 2, 4);
+    const GroupView unnamed = View(*mainType.GetSubTypeGroup());
+    const GroupView second = View(*mainType.GetSubTypeGroup_ByIndex(1));
+
+    *mainType.GetSubTypeGroup_ByIndex(0) = *mainType.GetSubTypeGroup();
+    *mainType.GetSubTypeGroup() = *mainType.GetSubTypeGroup_ByIndex(1);
+    EXPECT_EQ(View(*mainType.GetSubTypeGroup_ByIndex(0)), unnamed);
+    EXPECT_EQ(View(*mainType.GetSubTypeGroup()), second);
+    EXPECT_EQ(View(*mainType.GetSubTypeGroup_ByIndex(1)), second);
+}
+
+} // namespace
