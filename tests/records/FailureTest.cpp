@@ -23,10 +23,14 @@ using FailingAllocator::Outcome;
 // failed run calls check(fixture, unreleased), where unreleased is the number
 // of blocks the failed run left allocated. Every fixture must be fully
 // released when it goes. Returns the number of failed runs.
+//
+// Nothing inside a measured window may allocate for the test framework's
+// own lasting use (a SCOPED_TRACE does), or it would count as a leak.
 template <typename Make, typename Op, typename Check>
 long SweepAllocationFailures(Make make, Op op, Check check)
 {
     for (long n = 1;; ++n) {
+        const bool failedBefore = testing::Test::HasFailure();
         const long beforeFixture = FailingAllocator::Outstanding();
         {
             auto fixture = make();
@@ -38,12 +42,24 @@ long SweepAllocationFailures(Make make, Op op, Check check)
                 ADD_FAILURE() << "allocation " << n << " failed, yet the operation returned normally";
                 return n;
             }
-            const long unreleased = FailingAllocator::Outstanding() - beforeRun;
-            SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
-            check(fixture, unreleased);
+            check(fixture, FailingAllocator::Outstanding() - beforeRun);
         }
-        EXPECT_EQ(FailingAllocator::Outstanding(), beforeFixture)
-            << "blocks leaked after allocation " << n << " failed";
+        const long leaked = FailingAllocator::Outstanding() - beforeFixture;
+        EXPECT_EQ(leaked, 0) << "blocks leaked";
+        if (!failedBefore && testing::Test::HasFailure()) {
+            ADD_FAILURE() << "the failures above came after allocation " << n << " failed";
+            return n;
+        }
+    }
+}
+
+// Each operation swept here copies at least one name. Where the layer sees
+// only the program's own allocations, the names' are out of its sight, and an
+// operation that needs no new list storage may show no failure point at all.
+void ExpectFailurePoints(long failures)
+{
+    if (FailingAllocator::SeesOtherModules()) {
+        EXPECT_GT(failures, 0) << "no allocation of the operation went through the layer";
     }
 }
 
@@ -98,6 +114,7 @@ struct GroupAppend {
 
 TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
 {
+    long total = 0;
     for (int size = 0; size <= 9; ++size) {
         for (bool own : {false, true}) {
             if (own && size == 0)
@@ -111,9 +128,11 @@ TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
                     EXPECT_EQ(View(f.group), f.view);
                     EXPECT_EQ(LayoutOf(f.group), f.layout);
                 });
-            EXPECT_GT(failures, 0);
+            ExpectFailurePoints(failures);
+            total += failures;
         }
     }
+    EXPECT_GT(total, 0) << "not even growing the list failed";
 }
 
 struct GroupListAppend {
@@ -132,6 +151,7 @@ struct GroupListAppend {
 
 TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
 {
+    long total = 0;
     for (int groups = 0; groups <= 5; ++groups) {
         for (bool own : {false, true}) {
             SCOPED_TRACE(testing::Message() << groups << " groups, " << (own ? "own unnamed group" : "new group"));
@@ -143,9 +163,11 @@ TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
                     EXPECT_EQ(View(f.mainType), f.view);
                     EXPECT_EQ(LayoutOf(f.mainType), f.layout);
                 });
-            EXPECT_GT(failures, 0);
+            ExpectFailurePoints(failures);
+            total += failures;
         }
     }
+    EXPECT_GT(total, 0) << "not even growing the list failed";
 }
 
 struct MainTypeAppend {
@@ -162,6 +184,7 @@ struct MainTypeAppend {
 
 TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
 {
+    long total = 0;
     for (int records = 0; records <= 5; ++records) {
         SCOPED_TRACE(testing::Message() << records << " records");
         const long failures = SweepAllocationFailures(
@@ -172,8 +195,10 @@ TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
                 EXPECT_EQ(View(f.catalogue), f.view);
                 EXPECT_EQ(LayoutOf(f.catalogue), f.layout);
             });
-        EXPECT_GT(failures, 0);
+        ExpectFailurePoints(failures);
+        total += failures;
     }
+    EXPECT_GT(total, 0) << "not even growing the list failed";
 }
 
 // --- Copies: nothing leaks, the source is unchanged --------------------------------------
@@ -195,7 +220,7 @@ void ExpectCleanCopyFailures(Build build)
             EXPECT_EQ(unreleased, 0) << "a failed copy left blocks behind";
             EXPECT_EQ(View(f.source), f.view);
         });
-    EXPECT_GT(failures, 0);
+    EXPECT_GT(failures, 0); // the copy's list storage, at least
 }
 
 TEST(CopyFailure, FailedCopyReleasesWhatItBuilt)
@@ -235,7 +260,7 @@ void ExpectUsableAfterFailedAssignment(Build build)
             f.target = f.source;
             EXPECT_EQ(View(f.target), f.view);
         });
-    EXPECT_GT(failures, 0);
+    ExpectFailurePoints(failures);
 }
 
 TEST(AssignFailure, TargetStaysUsable)
