@@ -23,7 +23,14 @@ bool CChannelTypeConfigInfo::LoadTypeList()
 
         void BeginMainType(const Doc::MainTypeEntry& entry) override
         {
-            m_mainType.emplace();
+            // One local main type serves every element: assigning a new
+            // record empties it but keeps the storage its lists grew to, so
+            // the appends of the next main type do not copy groups and
+            // sub-types again to grow. Only the copy into the list remains.
+            if (m_mainType)
+                *m_mainType = CChannelMainType();
+            else
+                m_mainType.emplace();
             m_mainType->SetTypeID(entry.typeId);
             m_mainType->SetDefaultID(entry.defaultId);
             // The name string lives until the main type has been appended.
@@ -39,13 +46,16 @@ bool CChannelTypeConfigInfo::LoadTypeList()
         {
             m_catalogue.PushBackMainType(*m_mainType);
             m_typeName.reset();
-            m_mainType.reset();
             m_target = nullptr;
         }
 
         void BeginGroup(const Doc::GroupEntry& entry) override
         {
-            m_group.emplace();
+            // Reused like the main type, for the same reason.
+            if (m_group)
+                *m_group = CChannelSubTypeGroup();
+            else
+                m_group.emplace();
             if (entry.name != nullptr) {
                 const CMSStringEx name(entry.name, 0, 0);
                 m_group->SetGroupName(name);
@@ -56,7 +66,6 @@ bool CChannelTypeConfigInfo::LoadTypeList()
         void EndGroup(const Doc::GroupEntry&) override
         {
             m_mainType->Push_back(*m_group);
-            m_group.reset();
             m_target = nullptr;
         }
 
@@ -106,6 +115,14 @@ bool CChannelTypeConfigInfo::LoadTypeList()
     // Any exception while the main types are read ends the load with false;
     // the main types appended before it stay in the list.
     try {
+        // Room for one record per child element of the root, so that the
+        // list never grows by copying the records already appended.
+        std::size_t elements = 0;
+        for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+            ++elements;
+        if (elements > m_vecMainType.capacity())
+            m_vecMainType.reserve(elements);
+
         BuildSink sink(*this);
         Doc::WalkMainTypes(*root, sink);
     } catch (...) {
