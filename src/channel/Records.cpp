@@ -1,10 +1,8 @@
 // Channel type records: sub-types, groups and main types.
 //
-// All three are value types over std::vector and the host string. Copying,
-// assigning and destroying go member by member in declaration order (reverse
-// order for destruction), which is what the defaulted operations do; they are
-// written out here only because the class definitions are exported and so
-// need their members defined in the library.
+// All three are value types over std::vector and the host string. Copying
+// and assigning go member by member in declaration order, destruction in the
+// reverse order; std::vector destroys its elements first to last.
 //
 // The classes declare copy operations only, so std::vector relocates their
 // elements by copying. That keeps every append strong: when growing fails
