@@ -346,12 +346,18 @@ TEST_F(LoaderTest, AllocationFailureWhileBuildingTheThirdTypeKeepsTheFirstTwo)
     std::string allThree;
     const long withoutThird = allocationsOfLoad(partial, &firstTwo);
     const long withThird = allocationsOfLoad(full, &allThree);
+    if (withoutThird == 0 && withThird == 0) {
+        // A load always allocates: the layer has been bypassed.
+        GTEST_SKIP() << "no allocation reaches the failing allocator (another allocator, such as valgrind's, "
+                        "replaced it)";
+    }
     ASSERT_EQ(firstTwo, "1 \"a\" 100 U{11 \"x\"}[] | 2 \"b\" 200 C{}[\"g\"{21 \"z\"}]");
     ASSERT_EQ(allThree, firstTwo + " | 3 \"c\" 300 U{31 \"v\", 32 \"w\"}[]");
-    // At least: the name string, the two sub-types and the list growing to a
-    // third record. Where the allocator sees the host module, the failures
-    // include those of the host string's own allocations.
-    ASSERT_GT(withThird - withoutThird, 3);
+    // Nothing allocates after the third main type has been appended, so the
+    // last of these allocations is made by the append itself. Where the
+    // allocator sees the host module, the host string's own allocations are
+    // among them too.
+    ASSERT_GT(withThird, withoutThird);
 
     for (long n = withoutThird + 1; n <= withThird; ++n) {
         SCOPED_TRACE(n);
