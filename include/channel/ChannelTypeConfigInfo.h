@@ -72,6 +72,8 @@ public:
     CHANNELTYPE_API stChannelSubType* GetByIndex(int index);
 
 private:
+    friend class CChannelTypeConfigInfo; // its lookups read the fields directly
+
     CMSStringEx m_strGroupName;
     std::vector<stChannelSubType> m_vecSubType;
 };
@@ -103,6 +105,8 @@ public:
     CHANNELTYPE_API CChannelSubTypeGroup* GetSubTypeGroup();
 
 private:
+    friend class CChannelTypeConfigInfo; // its lookups read the fields directly
+
     unsigned char m_byTypeID;
     CMSStringEx m_strTypeName;
     ChannelULong m_dwDefaultID;

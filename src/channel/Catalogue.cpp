@@ -49,64 +49,14 @@ CChannelMainType* CChannelTypeConfigInfo::GetMainTypeByIndex(int index)
     return &m_vecMainType[static_cast<std::size_t>(index)];
 }
 
-// --- Direct field access for the lookups ------------------------------------
-//
-// The lookups read the records' fields directly, so that each is a plain loop
-// over the stored records. The getters would do, but they are exported
-// functions and, in a shared object, calls to them cannot be inlined. The
-// record classes are the fixed exported interface and name no friends, so
-// the fields are reached through an explicit instantiation, where access
-// checking does not apply: FieldGrant<Tag, &Class::m_field> defines
-// FieldOf(Tag), which returns that member pointer. Everything here is a
-// compile-time constant. Explicit instantiations may appear only once in the
-// program, which is why this stays in this one file.
-namespace {
-
-template <typename Tag, typename Tag::Pointer Member>
-struct FieldGrant {
-    friend constexpr typename Tag::Pointer FieldOf(Tag) { return Member; }
-};
-
-#define CHANNELTYPE_FIELD_TAG(TagName, Class, Type, Field)   \
-    struct TagName {                                         \
-        using Pointer = Type Class::*;                       \
-        friend constexpr Pointer FieldOf(TagName);           \
-    };                                                       \
-    template struct FieldGrant<TagName, &Class::Field>
-
-CHANNELTYPE_FIELD_TAG(TypeIdField, CChannelMainType, unsigned char, m_byTypeID);
-CHANNELTYPE_FIELD_TAG(TypeNameField, CChannelMainType, CMSStringEx, m_strTypeName);
-CHANNELTYPE_FIELD_TAG(DefaultIdField, CChannelMainType, ChannelULong, m_dwDefaultID);
-CHANNELTYPE_FIELD_TAG(UnnamedGroupField, CChannelMainType, CChannelSubTypeGroup, m_SubTypeGroup);
-CHANNELTYPE_FIELD_TAG(ClassifyField, CChannelMainType, bool, m_bHasClassify);
-CHANNELTYPE_FIELD_TAG(NamedGroupsField, CChannelMainType, std::vector<CChannelSubTypeGroup>, m_vecSubTypeGroup);
-CHANNELTYPE_FIELD_TAG(SubTypesField, CChannelSubTypeGroup, std::vector<stChannelSubType>, m_vecSubType);
-
-#undef CHANNELTYPE_FIELD_TAG
-
-template <typename Tag, typename Record>
-auto& Field(Record& record)
-{
-    return record.*FieldOf(Tag{});
-}
-
-// The name of the group's first sub-type with that id, or null.
-const wchar_t* FindSubType(CChannelSubTypeGroup& group, ChannelULong subTypeId)
-{
-    for (stChannelSubType& subType : Field<SubTypesField>(group)) {
-        if (subType.dwSubTypeID == subTypeId)
-            return subType.strSubTypeName;
-    }
-    return nullptr;
-}
-
-} // namespace
-
+// The lookups read the records' fields directly (the catalogue is a friend of
+// both record classes), so each is a plain loop over the stored records: the
+// getters are exported functions, and calls to them cannot be inlined.
 const wchar_t* CChannelTypeConfigInfo::GetMainTypeName(unsigned char typeId)
 {
     for (CChannelMainType& mainType : m_vecMainType) {
-        if (Field<TypeIdField>(mainType) == typeId)
-            return Field<TypeNameField>(mainType);
+        if (mainType.m_byTypeID == typeId)
+            return mainType.m_strTypeName;
     }
     return nullptr;
 }
@@ -114,8 +64,8 @@ const wchar_t* CChannelTypeConfigInfo::GetMainTypeName(unsigned char typeId)
 ChannelULong CChannelTypeConfigInfo::GetMainTypeDefaultID(unsigned char typeId)
 {
     for (CChannelMainType& mainType : m_vecMainType) {
-        if (Field<TypeIdField>(mainType) == typeId)
-            return Field<DefaultIdField>(mainType);
+        if (mainType.m_byTypeID == typeId)
+            return mainType.m_dwDefaultID;
     }
     return 0;
 }
@@ -125,15 +75,24 @@ ChannelULong CChannelTypeConfigInfo::GetMainTypeDefaultID(unsigned char typeId)
 // flag says its sub-types are: the named groups, or else the unnamed group.
 const wchar_t* CChannelTypeConfigInfo::GetSubTypeName(unsigned char typeId, ChannelULong subTypeId)
 {
+    // The name of the group's first sub-type with that id, or null.
+    auto findSubType = [subTypeId](CChannelSubTypeGroup& group) -> const wchar_t* {
+        for (stChannelSubType& subType : group.m_vecSubType) {
+            if (subType.dwSubTypeID == subTypeId)
+                return subType.strSubTypeName;
+        }
+        return nullptr;
+    };
+
     for (CChannelMainType& mainType : m_vecMainType) {
-        if (Field<TypeIdField>(mainType) != typeId)
+        if (mainType.m_byTypeID != typeId)
             continue;
-        if (Field<ClassifyField>(mainType)) {
-            for (CChannelSubTypeGroup& group : Field<NamedGroupsField>(mainType)) {
-                if (const wchar_t* name = FindSubType(group, subTypeId))
+        if (mainType.m_bHasClassify) {
+            for (CChannelSubTypeGroup& group : mainType.m_vecSubTypeGroup) {
+                if (const wchar_t* name = findSubType(group))
                     return name;
             }
-        } else if (const wchar_t* name = FindSubType(Field<UnnamedGroupField>(mainType), subTypeId)) {
+        } else if (const wchar_t* name = findSubType(mainType.m_SubTypeGroup)) {
             return name;
         }
     }
