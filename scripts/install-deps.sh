@@ -9,6 +9,8 @@
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
 #   analysis  clang-tidy, cppcheck
+#   tinyxml-src  dpkg-dev, to build TinyXML from Debian's source package
+#                (instrumented builds)
 #
 # Only packages that are not installed yet are fetched; with nothing missing
 # the script changes nothing and returns at once. Uses sudo when not root.
@@ -23,7 +25,8 @@ packages_of() {
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-tidy cppcheck ;;
-        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis)" >&2; return 1 ;;
+        tinyxml-src) echo dpkg-dev ;;
+        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, tinyxml-src)" >&2; return 1 ;;
     esac
 }
 
@@ -32,7 +35,7 @@ packages_of() {
 wanted=()
 for set_name in "$@"; do
     case $set_name in
-        -h|--help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
     esac
     list=$(packages_of "$set_name") || exit 2
     read -r -a names <<<"$list"
