@@ -311,8 +311,9 @@ public:
             if (p == nullptr || *p == '\0') {
                 return nullptr;
             }
-            // A repeated name fails the parse after this count: one too many
-            // at the point where the parser stops.
+            // A repeated name fails the parse. The scan compares no names
+            // (that is the parser's quadratic step), so it counts on: an
+            // over-count only past the point where the parser stops.
             ++attributes;
             if (stopPastLimit && attributes > kMaxAttributesPerElement) {
                 return p;

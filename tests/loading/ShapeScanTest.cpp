@@ -1,0 +1,574 @@
+// The shape pre-scan against the trees TinyXML builds from the same text.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "NestingScan.h"
+
+namespace {
+
+using Channel::Doc::kMaxAttributesPerElement;
+using Channel::Doc::kMaxNestingDepth;
+using Channel::Doc::kNoOffset;
+using Channel::Doc::ScanShape;
+using Channel::Doc::ShapeScan;
+using Channel::Doc::WithinShapeLimits;
+
+// The text as the loader hands it over: cut at its first zero byte and
+// followed by zero bytes, so that TinyXML's steps over a truncated UTF-8
+// sequence land inside the buffer.
+std::vector<char> Padded(const std::string& text)
+{
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.insert(buffer.end(), 4, '\0');
+    return buffer;
+}
+
+struct TreeShape {
+    int depth = 0;
+    int attributes = 0;
+};
+
+// Depth and attribute maximum of the tree TinyXML builds, also when it stops
+// with an error (the partial tree is what its destructor walks). Iterative,
+// so that the measurement itself does not recurse.
+TreeShape ParsedShape(const std::string& text)
+{
+    std::vector<char> buffer = Padded(text);
+    TiXmlDocument document;
+    document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+
+    TreeShape shape;
+    const TiXmlNode* node = document.FirstChild();
+    int level = 1;
+    while (node != nullptr) {
+        if (const TiXmlElement* element = node->ToElement()) {
+            shape.depth = std::max(shape.depth, level);
+            int attributes = 0;
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+                ++attributes;
+            }
+            shape.attributes = std::max(shape.attributes, attributes);
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            ++level;
+            continue;
+        }
+        while (node != nullptr && node->NextSibling() == nullptr) {
+            node = node->Parent();
+            --level;
+            if (node == &document) {
+                node = nullptr;
+            }
+        }
+        if (node != nullptr) {
+            node = node->NextSibling();
+        }
+    }
+    return shape;
+}
+
+ShapeScan Scan(const std::string& text)
+{
+    std::vector<char> buffer = Padded(text);
+    return ScanShape(buffer.data());
+}
+
+bool Within(const std::string& text)
+{
+    std::vector<char> buffer = Padded(text);
+    return WithinShapeLimits(buffer.data());
+}
+
+// Printable form of a document for failure messages.
+std::string Shown(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
+// --- Constructs with their exact figures ----------------------------------
+//
+// Each text's figures are those of TinyXML's tree, which the test checks as
+// well, so an entry cannot drift from what the parser really does. Most of
+// them are cases where reading the text as XML (or carelessly) gives other
+// figures than TinyXML's tokenising.
+
+struct Construct {
+    const char* what;
+    const char* text;
+    int depth;
+    int attributes;
+};
+
+const Construct kConstructs[] = {
+    {"empty text", "", 0, 0},
+    {"white space only", " \t\r\n", 0, 0},
+    {"self-closing element", "<a/>", 1, 0},
+    {"nested elements with end tags", "<a><b></b><c><d/></c></a>", 3, 0},
+    {"end tags with white space before '>'", "<a><b></b ><c/></a\t>", 2, 0},
+    {"attributes in both quote kinds", "<a x='1' y=\"2\" z = '3' ><b p='1'/></a>", 2, 3},
+    {"'>' and '<' inside quoted values", "<a x='>' y=\"<b><c>\"><d/></a>", 2, 2},
+    {"the other quote inside a value", "<a x='\"<b>\"' y=\"'<c>'\"/>", 1, 2},
+    {"unquoted values", "<a x=1 y=two><b z=3/></a>", 2, 2},
+    {"unquoted value with a quote fails", "<a x=1'2'><b/></a>", 1, 0},
+    {"comment holding elements", "<a><!-- <b><c><d> --><e/></a>", 2, 0},
+    {"comment: '<!-->' does not close it", "<a><!--> <b/> --><c/></a>", 2, 0},
+    {"comment at top level", "<!-- <a><b> --><c/>", 1, 0},
+    {"CDATA holding elements", "<a><![CDATA[<b><c>]]><d/></a>", 2, 0},
+    {"CDATA: ']]' without '>' does not close it", "<a><![CDATA[ ]] <b> ]]><c/></a>", 2, 0},
+    {"CDATA at top level", "<![CDATA[<a>]]><b/>", 1, 0},
+    {"DOCTYPE without internal subset", "<!DOCTYPE r><r><a/></r>", 2, 0},
+    {"DOCTYPE ends at its first '>', the rest is top-level text",
+     "<!DOCTYPE r [ <!ENTITY e 'v'> ]><r><a/></r>", 0, 0},
+    {"DOCTYPE inside an element", "<r><!DOCTYPE x [<!ENTITY a 'b'>]><a/></r>", 2, 0},
+    {"declaration with '>' in a quoted value", "<?xml version='1>0'?><r><a/></r>", 2, 0},
+    {"declaration in capitals", "<?XML VERSION='>'?><r/>", 1, 0},
+    {"processing instruction ends at its first '>'", "<?pi a='>'?><r/>", 0, 0},
+    {"'<' and a space inside an element runs to the next '>'", "<r>1 < 2</r><a/></r>", 2, 0},
+    {"'<' and a digit inside an element runs to the next '>'", "<r><1><a/></r>", 2, 0},
+    {"'<' and a space at top level", "< a><b/></a>", 1, 0},
+    {"end tag at top level is skipped", "</x><a><b/></a>", 2, 0},
+    {"text after the root ends the document", "<a/>text<b><c/></b>", 1, 0},
+    {"text with entities", "<a>x &lt; &#60; &#x3C; &amp;lt; &bogus; y<b/></a>", 2, 0},
+    {"hexadecimal reference runs to the next ';'", "<a>&#x<b><c>x;<d/></a>", 2, 0},
+    {"decimal reference runs to the next ';'", "<a>&#<b>#;<c/></a>", 2, 0},
+    {"reference in a value hides its quote", "<a x='&#x'/><b/>x;'><c/></a>", 2, 1},
+    {"reference without ';' fails", "<a>&#x12<b/></a>", 1, 0},
+    {"reference with a bad digit fails", "<a>&#xZ;<b/></a>", 1, 0},
+    {"'&#X' is read as decimal and fails", "<a>&#X<b>X;<c/></a>", 1, 0},
+    {"mismatched end tag stops the parse", "<a><b></a><c><d/></c></b></a>", 2, 0},
+    {"end tag longer than the name", "<a><ab></a><c/></ab></a>", 2, 0},
+    {"end tag that only starts with the name", "<ab><a></ab><c><d/></c></a></ab>", 2, 0},
+    {"unterminated elements stay in the tree", "<a><b x='1'><c>", 3, 1},
+    {"start tag failing after an attribute", "<a><b x='1' y></b></a>", 2, 1},
+    {"byte-order mark", "\xEF\xBB\xBF<a><b/></a>", 2, 0},
+    {"UTF-8: a lead byte swallows the '<' after it", "\xEF\xBB\xBF<a>\xC3<b/></a>", 1, 0},
+    {"without UTF-8 the same byte is one character", "<a>\xC3<b/></a>", 2, 0},
+    {"UTF-8: a lead byte swallows a closing quote", "\xEF\xBB\xBF<a x='\xC3'><b/>'/>", 1, 1},
+    {"without UTF-8 the quote closes the value", "<a x='\xC3'><b/>'/>", 2, 1},
+    {"UTF-8: byte-order mark between '<' and the name", "\xEF\xBB\xBF<\xEF\xBB\xBF" "a><b/></a>", 2, 0},
+    {"UTF-8: a truncated sequence at the end", "\xEF\xBB\xBF<a><b/>\xF0", 2, 0},
+    {"declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?><a>\xC3<b/></a>", 1, 0},
+    {"declared utf8", "<?xml encoding=\"utf8\"?><a>\xC3<b/></a>", 1, 0},
+    {"declaration without encoding means UTF-8", "<?xml version='1.0'?><a>\xC3<b/></a>", 1, 0},
+    {"encoding given by a reference", "<?xml encoding='&#85;TF-8'?><a>\xC3<b/></a>", 1, 0},
+    {"declared legacy encoding", "<?xml encoding='ISO-8859-1'?><a>\xC3<b/></a>", 2, 0},
+    {"declaration after a comment still decides", "<!-- c --><?xml encoding='latin1'?><a>\xC3<b/></a>", 2, 0},
+    {"declaration inside an element decides nothing", "<r><?xml encoding='UTF-8'?><a>\xC3<b/></a></r>", 3, 0},
+    {"second declaration changes nothing",
+     "<?xml encoding='latin1'?><?xml encoding='UTF-8'?><a>\xC3<b/></a>", 2, 0},
+};
+
+// Test names and failure messages show what an entry is about.
+void PrintTo(const Construct& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ShapeConstructs : public ::testing::TestWithParam<Construct> {};
+
+TEST_P(ShapeConstructs, MatchTinyXmlExactly)
+{
+    const Construct& c = GetParam();
+    const TreeShape tree = ParsedShape(c.text);
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(tree.depth, c.depth) << "TinyXML's tree differs from the table for " << Shown(c.text);
+    ASSERT_EQ(tree.attributes, c.attributes) << "TinyXML's tree differs from the table for " << Shown(c.text);
+
+    const ShapeScan scan = Scan(c.text);
+    EXPECT_EQ(scan.maxDepth, c.depth) << Shown(c.text);
+    EXPECT_EQ(scan.maxAttributes, c.attributes) << Shown(c.text);
+    EXPECT_EQ(scan.depthOffset, kNoOffset);
+    EXPECT_EQ(scan.attributesOffset, kNoOffset);
+    EXPECT_TRUE(Within(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokenising, ShapeConstructs, ::testing::ValuesIn(kConstructs),
+    [](const ::testing::TestParamInfo<Construct>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += *c;
+            } else if (!name.empty() && name.back() != '_') {
+                name += '_';
+            }
+        }
+        return name + std::to_string(info.index);
+    });
+
+// Where the scan counts more than TinyXML's tree, on purpose: only past a
+// point where the parser fails, so such documents never load either way.
+struct OverCount {
+    const char* what;
+    const char* text;
+    int scanDepth;
+    int scanAttributes;
+};
+
+const OverCount kOverCounts[] = {
+    // A repeated attribute name fails the parse; the scan does not compare
+    // names, so it counts the repeat.
+    {"repeated attribute", "<a x='1' x='2'/>", 1, 2},
+};
+
+TEST(ShapeScan, OverCountsOnlyWhereTheParseFails)
+{
+    for (const OverCount& c : kOverCounts) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument document;
+        std::vector<char> buffer = Padded(c.text);
+        document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+        EXPECT_TRUE(document.Error());
+
+        const TreeShape tree = ParsedShape(c.text);
+        const ShapeScan scan = Scan(c.text);
+        EXPECT_EQ(scan.maxDepth, c.scanDepth);
+        EXPECT_EQ(scan.maxAttributes, c.scanAttributes);
+        EXPECT_GE(scan.maxDepth, tree.depth);
+        EXPECT_GE(scan.maxAttributes, tree.attributes);
+    }
+}
+
+TEST(ShapeScan, NullTextScansAsEmpty)
+{
+    const ShapeScan scan = ScanShape(nullptr);
+    EXPECT_EQ(scan.maxDepth, 0);
+    EXPECT_EQ(scan.maxAttributes, 0);
+    EXPECT_EQ(scan.depthOffset, kNoOffset);
+    EXPECT_TRUE(WithinShapeLimits(nullptr));
+}
+
+// --- Limits ----------------------------------------------------------------
+
+std::string Nested(int levels, const std::string& innermost = "")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += "<a>";
+    }
+    text += innermost;
+    for (int i = 0; i < levels; ++i) {
+        text += "</a>";
+    }
+    return text;
+}
+
+std::string WithAttributes(int count)
+{
+    std::string text = "<r><e";
+    for (int i = 0; i < count; ++i) {
+        text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    }
+    return text + "/></r>";
+}
+
+TEST(ShapeLimits, DepthAtTheLimitPassesOneMoreFails)
+{
+    const std::string atLimit = Nested(kMaxNestingDepth);
+    EXPECT_TRUE(Within(atLimit));
+    const ShapeScan passing = Scan(atLimit);
+    EXPECT_EQ(passing.maxDepth, kMaxNestingDepth);
+    EXPECT_EQ(passing.depthOffset, kNoOffset);
+
+    const std::string past = Nested(kMaxNestingDepth + 1);
+    EXPECT_FALSE(Within(past));
+    const ShapeScan failing = Scan(past);
+    EXPECT_EQ(failing.maxDepth, kMaxNestingDepth + 1);
+    // The offset of the '<' that opens the first element too deep.
+    EXPECT_EQ(failing.depthOffset, static_cast<std::size_t>(3 * kMaxNestingDepth));
+    EXPECT_EQ(failing.attributesOffset, kNoOffset);
+
+    // A self-closing element counts as a level of its own.
+    EXPECT_FALSE(Within(Nested(kMaxNestingDepth, "<b/>")));
+    // Nesting that TinyXML reads as comment text does not count.
+    EXPECT_TRUE(Within("<r><!--" + Nested(2 * kMaxNestingDepth) + "--></r>"));
+}
+
+TEST(ShapeLimits, AttributesAtTheLimitPassOneMoreFails)
+{
+    const std::string atLimit = WithAttributes(kMaxAttributesPerElement);
+    EXPECT_TRUE(Within(atLimit));
+    EXPECT_EQ(Scan(atLimit).maxAttributes, kMaxAttributesPerElement);
+    EXPECT_EQ(ParsedShape(atLimit).attributes, kMaxAttributesPerElement);
+
+    const std::string past = WithAttributes(kMaxAttributesPerElement + 1);
+    EXPECT_FALSE(Within(past));
+    const ShapeScan failing = Scan(past);
+    EXPECT_EQ(failing.maxAttributes, kMaxAttributesPerElement + 1);
+    EXPECT_EQ(failing.attributesOffset, std::size_t{3});  // the '<' of <e after <r>
+    EXPECT_EQ(failing.depthOffset, kNoOffset);
+}
+
+TEST(ShapeLimits, MillionLevelsFailWithoutCrashing)
+{
+    // Never parsed with TinyXML: it would overflow the stack.
+    const int levels = 1000000;
+    std::string text;
+    text.reserve(7u * levels);
+    for (int i = 0; i < levels; ++i) {
+        text += "<a>";
+    }
+    for (int i = 0; i < levels; ++i) {
+        text += "</a>";
+    }
+    EXPECT_FALSE(Within(text));
+    const ShapeScan scan = Scan(text);
+    EXPECT_EQ(scan.maxDepth, levels);
+    EXPECT_EQ(scan.depthOffset, static_cast<std::size_t>(3 * kMaxNestingDepth));
+
+    // Never closed, and mixed with the other constructs.
+    std::string unterminated;
+    for (int i = 0; i < levels; ++i) {
+        unterminated += "<a>";
+    }
+    EXPECT_FALSE(Within(unterminated));
+    std::string mixed;
+    for (int i = 0; i < levels / 4; ++i) {
+        mixed += "<a x='1'><!--c--><![CDATA[d]]>t";
+    }
+    EXPECT_FALSE(Within(mixed));
+}
+
+// --- Differential check against TinyXML ------------------------------------
+//
+// Random documents mixing the constructs above, with random nesting. Most
+// tokens are ordinary, so that most documents parse to their end; the tricky
+// ones (bytes that hide markup, references that run to a later ';', '<' that
+// opens no element, wrong end tags) come often enough that nearly every
+// document holds some. The scan must never count less than TinyXML's tree.
+
+class DocumentMaker {
+public:
+    explicit DocumentMaker(std::uint32_t seed) : rng_(seed) {}
+
+    std::string Make()
+    {
+        std::string out;
+        open_.clear();
+        if (Chance(10)) {
+            out += "\xEF\xBB\xBF";
+        }
+        if (Chance(30)) {
+            out += Declaration();
+        }
+        const int steps = 5 + Pick(50);
+        for (int i = 0; i < steps; ++i) {
+            Step(out);
+        }
+        // Usually close what is open, so the parse runs to the end.
+        if (!Chance(10)) {
+            while (!open_.empty()) {
+                out += "</" + open_.back() + ">";
+                open_.pop_back();
+            }
+        }
+        return out;
+    }
+
+private:
+    int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+
+    template <std::size_t N>
+    const char* From(const char* const (&items)[N])
+    {
+        return items[Pick(static_cast<int>(N))];
+    }
+
+    // An ordinary item most of the time, a tricky one `percent` of the time.
+    template <std::size_t N, std::size_t M>
+    const char* Mix(const char* const (&plain)[N], const char* const (&tricky)[M], int percent)
+    {
+        return Chance(percent) ? From(tricky) : From(plain);
+    }
+
+    std::string Name()
+    {
+        static const char* const kPlain[] = {"a", "ab", "b", "child", "Group"};
+        static const char* const kTricky[] = {"a.b", "_x", "n-1", "ns:e", "\xC3\xA9t", "A"};
+        return Mix(kPlain, kTricky, 20);
+    }
+
+    std::string Value()
+    {
+        static const char* const kPlain[] = {"1", "", "name", "-1", "x y"};
+        static const char* const kTricky[] = {"<b>", ">", "</a>", "x&amp;y", "&#x41;", "&#65;", "\xC3",
+                                              "\xE2\x82", "'", "\"", "&#x<c>x;", "a/b", "&bogus;", "<!--"};
+        return Mix(kPlain, kTricky, 15);
+    }
+
+    std::string Attributes()
+    {
+        std::string out;
+        const int count = Chance(5) ? 10 + Pick(30) : Pick(4);
+        for (int i = 0; i < count; ++i) {
+            out += Chance(20) ? "  " : " ";
+            out += Chance(1) ? std::string("k") : "k" + std::to_string(i);  // rarely a repeat
+            out += Chance(10) ? " = " : "=";
+            const std::string value = Value();
+            const bool hasSingle = value.find('\'') != std::string::npos;
+            const bool hasDouble = value.find('"') != std::string::npos;
+            if (Chance(5)) {
+                out += "v" + std::to_string(i);  // unquoted
+            } else if (!hasSingle && (hasDouble || Chance(50))) {
+                out += "'" + value + "'";
+            } else {
+                out += "\"" + value + "\"";
+            }
+        }
+        return out;
+    }
+
+    std::string Declaration()
+    {
+        static const char* const kDeclarations[] = {
+            "<?xml version='1.0'?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+            "<?xml version='1.0' encoding='ISO-8859-1'?>", "<?xml encoding='utf8' standalone='yes'?>",
+            "<?XML version='1>0'?>", "<?xml encoding='&#85;TF-8'?>", "<?xml what?>", "<?xml-stylesheet href='x'?>"};
+        return From(kDeclarations);
+    }
+
+    std::string Text()
+    {
+        static const char* const kPlain[] = {"text", " spaced  out ", "x &lt; y", "&amp;", "&#60;", "\r\n\t",
+                                             ">", "'", "\"", "]]>", "-->", "\xC3\xA9", "\xE2\x82\xAC"};
+        static const char* const kTricky[] = {"1 < 2", "<3", "&#x3C;", "&#x<b><c>x;", "&#<b>#;", "\xC3", "\xE2",
+                                              "\xF0", "\xEF\xBB\xBF", "&#12", "&#X41;"};
+        return Mix(kPlain, kTricky, 10);
+    }
+
+    void Step(std::string& out)
+    {
+        const int what = Pick(100);
+        const bool inside = !open_.empty();
+        if (what < 24) {
+            const std::string name = Name();
+            out += (Chance(2) ? "< " : "<") + name + Attributes() + (Chance(10) ? " >" : ">");
+            open_.push_back(name);
+        } else if (what < 34) {
+            out += "<" + Name() + Attributes() + (Chance(10) ? " />" : "/>");
+        } else if (what < 54) {
+            if (inside) {
+                out += "</" + open_.back() + (Chance(10) ? " >" : ">");
+                open_.pop_back();
+            }
+        } else if (what < 55) {
+            out += "</" + Name() + ">";  // often not the open element's name
+            if (inside && Chance(50)) {
+                open_.pop_back();
+            }
+        } else if (what < 62) {
+            static const char* const kComments[] = {"<!-- c -->", "<!-- <a><b> -->", "<!--> <x> -->", "<!---->",
+                                                    "<!-- - -- --->"};
+            out += From(kComments);
+        } else if (what < 67) {
+            static const char* const kCData[] = {"<![CDATA[x]]>", "<![CDATA[<a><b>]]>", "<![CDATA[]] <c> ]]>",
+                                                 "<![CDATA[<![CDATA[]]>"};
+            out += From(kCData);
+        } else if (what < 70) {
+            static const char* const kUnknown[] = {"<!DOCTYPE r>", "<!DOCTYPE r [ <!ENTITY e 'v'> ]>",
+                                                   "<?pi x='>'?>", "<!x>", "<1>", "< b>"};
+            out += From(kUnknown);
+        } else if (what < 72) {
+            out += Declaration();
+        } else if (what < 94) {
+            // Text only rarely at top level: there it ends the document.
+            if (inside || Chance(5)) {
+                out += Text();
+            }
+        } else {
+            static const char* const kSpace[] = {" ", "\n", "\t", "  \r\n"};
+            out += From(kSpace);
+        }
+    }
+
+    std::mt19937 rng_;
+    std::vector<std::string> open_;
+};
+
+void ExpectNotBelowTinyXml(const std::string& text, int& equal)
+{
+    const TreeShape tree = ParsedShape(text);
+    const ShapeScan scan = Scan(text);
+    EXPECT_GE(scan.maxDepth, tree.depth) << Shown(text);
+    EXPECT_GE(scan.maxAttributes, tree.attributes) << Shown(text);
+    EXPECT_EQ(Within(text), scan.maxDepth <= kMaxNestingDepth && scan.maxAttributes <= kMaxAttributesPerElement)
+        << Shown(text);
+    if (scan.maxDepth == tree.depth && scan.maxAttributes == tree.attributes) {
+        ++equal;
+    }
+}
+
+TEST(ShapeDifferential, NeverBelowTinyXmlOnGeneratedDocuments)
+{
+    DocumentMaker maker(20240611u);
+    const int documents = 4000;
+    int equal = 0;
+    for (int i = 0; i < documents && !HasFailure(); ++i) {
+        ExpectNotBelowTinyXml(maker.Make(), equal);
+    }
+    RecordProperty("equal_figures", equal);
+    RecordProperty("documents", documents);
+}
+
+// TinyXML's process-wide white-space switch: with white space kept, text
+// inside an element is read from before its leading white space, byte by
+// byte through the character steps. The scan reads the same switch.
+class KeptWhiteSpace : public ::testing::Test {
+protected:
+    void SetUp() override { TiXmlBase::SetCondenseWhiteSpace(false); }
+    void TearDown() override { TiXmlBase::SetCondenseWhiteSpace(true); }
+};
+
+TEST_F(KeptWhiteSpace, NeverBelowTinyXml)
+{
+    int equal = 0;
+    for (const Construct& c : kConstructs) {
+        SCOPED_TRACE(c.what);
+        ExpectNotBelowTinyXml(c.text, equal);
+    }
+    DocumentMaker maker(7u);
+    for (int i = 0; i < 1000 && !HasFailure(); ++i) {
+        ExpectNotBelowTinyXml(maker.Make(), equal);
+    }
+}
+
+TEST(ShapeDifferential, NeverBelowTinyXmlOnSeedFiles)
+{
+    int files = 0;
+    int equal = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CHANNELTYPE_DEPTH_SEEDS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        ExpectNotBelowTinyXml(text.substr(0, text.find('\0')), equal);
+        ++files;
+    }
+    EXPECT_GT(files, 0) << "no seed files in " << CHANNELTYPE_DEPTH_SEEDS;
+}
+
+} // namespace
