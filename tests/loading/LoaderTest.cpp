@@ -347,9 +347,10 @@ TEST_F(LoaderTest, AllocationFailureWhileBuildingTheThirdTypeKeepsTheFirstTwo)
     const long withoutThird = allocationsOfLoad(partial, &firstTwo);
     const long withThird = allocationsOfLoad(full, &allThree);
     if (withoutThird == 0 && withThird == 0) {
-        // A load always allocates: the layer has been bypassed.
-        GTEST_SKIP() << "no allocation reaches the failing allocator (another allocator, such as valgrind's, "
-                        "replaced it)";
+        // A load always allocates, so the layer does not see the library's
+        // allocations: it covers only this program's own (a Windows DLL has
+        // its own allocator), or another one replaced it (valgrind's).
+        GTEST_SKIP() << "the failing allocator does not see the library's allocations";
     }
     ASSERT_EQ(firstTwo, "1 \"a\" 100 U{11 \"x\"}[] | 2 \"b\" 200 C{}[\"g\"{21 \"z\"}]");
     ASSERT_EQ(allThree, firstTwo + " | 3 \"c\" 300 U{31 \"v\", 32 \"w\"}[]");
