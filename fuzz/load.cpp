@@ -1,0 +1,285 @@
+// Fuzz target "load": the input is the decoded content of the channel type
+// data file, delivered by the scripted host.
+//
+// Each input is loaded with LoadTypeList and checked three ways:
+//  - the checker (chtypes check) reads the same bytes and must report the
+//    same outcome and the same numbers of main types, groups and sub-types;
+//  - a recording walk over the same prepared text must list exactly the
+//    records the catalogue holds, field by field, names included;
+//  - every lookup, asked for every id the catalogue holds (and every type
+//    id), must answer from the first match in list order.
+// Any disagreement aborts. Host strings must all be released once the
+// catalogue is gone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "Check.h"
+#include "DocumentWalk.h"
+#include "channel/ChannelTypeConfigInfo.h"
+#include "host/MSStringEx.h"
+#include "host/ScriptedHost.h"
+
+namespace {
+
+using Channel::CChannelMainType;
+using Channel::CChannelSubTypeGroup;
+using Channel::CChannelTypeConfigInfo;
+using Channel::ChannelULong;
+
+[[noreturn]] void Fail(const char* what, long expected, long actual)
+{
+    std::fprintf(stderr, "load: %s: expected %ld, got %ld\n", what, expected, actual);
+    std::abort();
+}
+
+void Expect(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "load: %s\n", what);
+        std::abort();
+    }
+}
+
+void ExpectEqual(long expected, long actual, const char* what)
+{
+    if (expected != actual) {
+        Fail(what, expected, actual);
+    }
+}
+
+// Wide text as the loader makes it: main-type and group names through the
+// three-argument constructor, sub-type names through narrow assignment.
+std::wstring ConstructedName(const char* narrow)
+{
+    const CMSStringEx name(narrow, 0, 0);
+    return static_cast<const wchar_t*>(name);
+}
+
+std::wstring AssignedName(const char* narrow)
+{
+    CMSStringEx name;
+    name = narrow;
+    return static_cast<const wchar_t*>(name);
+}
+
+struct ExpectedSubType {
+    std::uint32_t id;
+    std::wstring name;
+};
+
+struct ExpectedGroup {
+    std::wstring name;
+    std::vector<ExpectedSubType> subTypes;
+};
+
+struct ExpectedMainType {
+    unsigned char typeId;
+    std::uint32_t defaultId;
+    bool classified;
+    std::wstring name;
+    ExpectedGroup unnamed;
+    std::vector<ExpectedGroup> groups;
+};
+
+// What the walk accepts, as the records it should become.
+class RecordingSink final : public Channel::Doc::WalkSink {
+public:
+    std::vector<ExpectedMainType> mainTypes;
+
+    void BeginMainType(const Channel::Doc::MainTypeEntry& entry) override
+    {
+        mainTypes.push_back({entry.typeId, entry.defaultId, entry.classified, ConstructedName(entry.name), {}, {}});
+        m_inGroup = false;
+    }
+    void EndMainType(const Channel::Doc::MainTypeEntry&) override {}
+    void BeginGroup(const Channel::Doc::GroupEntry& entry) override
+    {
+        mainTypes.back().groups.push_back({entry.name != nullptr ? ConstructedName(entry.name) : std::wstring(), {}});
+        m_inGroup = true;
+    }
+    void EndGroup(const Channel::Doc::GroupEntry&) override { m_inGroup = false; }
+    void SubType(const Channel::Doc::SubTypeEntry& entry) override
+    {
+        ExpectedMainType& mainType = mainTypes.back();
+        ExpectedGroup& group = m_inGroup ? mainType.groups.back() : mainType.unnamed;
+        group.subTypes.push_back({entry.subTypeId, AssignedName(entry.name)});
+    }
+
+private:
+    bool m_inGroup = false;
+};
+
+void CompareGroup(const ExpectedGroup& expected, CChannelSubTypeGroup& group, bool named)
+{
+    if (named) {
+        Expect(expected.name == group.GetGroupName(), "group name differs from the document's");
+    }
+    ExpectEqual(static_cast<long>(expected.subTypes.size()), group.GetCount(), "sub-types in a group");
+    for (int i = 0; i < group.GetCount(); ++i) {
+        const ExpectedSubType& want = expected.subTypes[static_cast<std::size_t>(i)];
+        Channel::stChannelSubType* subType = group.GetByIndex(i);
+        ExpectEqual(static_cast<long>(want.id), static_cast<long>(subType->dwSubTypeID), "sub-type id");
+        Expect(want.name == static_cast<const wchar_t*>(subType->strSubTypeName), "sub-type name differs from the document's");
+    }
+}
+
+// The catalogue holds exactly the records the walk accepted, in order.
+void CompareWithWalk(const std::string& bytes, CChannelTypeConfigInfo& catalogue)
+{
+    std::vector<char> text(bytes.begin(), bytes.end());
+    text.resize(bytes.size() + Channel::Doc::kTextPadding, '\0');
+    TiXmlDocument document;
+    Expect(Channel::Doc::PrepareAndParse(text.data(), bytes.size(), document) == Channel::Doc::TextOutcome::Parsed,
+           "the loader succeeded on text that does not parse");
+    const TiXmlElement* root = Channel::Doc::FindRoot(document);
+    Expect(root != nullptr, "the loader succeeded without a root element");
+    RecordingSink sink;
+    Channel::Doc::WalkMainTypes(*root, sink);
+
+    ExpectEqual(static_cast<long>(sink.mainTypes.size()), catalogue.GetMainTypeCount(), "main types");
+    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+        const ExpectedMainType& want = sink.mainTypes[static_cast<std::size_t>(i)];
+        CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
+        ExpectEqual(want.typeId, mainType->GetTypeID(), "type id");
+        ExpectEqual(static_cast<long>(want.defaultId), static_cast<long>(mainType->GetDefaultID()), "default id");
+        Expect(want.classified == mainType->GetHasClassify(), "classification differs from the document's");
+        Expect(want.name == mainType->GetTypeName(), "main type name differs from the document's");
+        CompareGroup(want.unnamed, *mainType->GetSubTypeGroup(), false);
+        ExpectEqual(static_cast<long>(want.groups.size()), mainType->GetSubTypeGroupCount(), "groups");
+        for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
+            CompareGroup(want.groups[static_cast<std::size_t>(g)], *mainType->GetSubTypeGroup_ByIndex(g), true);
+        }
+        // A classified main type keeps its unnamed group empty; one that is
+        // not classified has no named groups.
+        if (mainType->GetHasClassify()) {
+            ExpectEqual(0, mainType->GetSubTypeGroup()->GetCount(), "sub-types in a classified type's unnamed group");
+        } else {
+            ExpectEqual(0, mainType->GetSubTypeGroupCount(), "named groups of a type that is not classified");
+        }
+    }
+}
+
+// The first record with the type id, by position, or null.
+CChannelMainType* FirstWithTypeId(CChannelTypeConfigInfo& catalogue, unsigned char typeId)
+{
+    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+        if (catalogue.GetMainTypeByIndex(i)->GetTypeID() == typeId) {
+            return catalogue.GetMainTypeByIndex(i);
+        }
+    }
+    return nullptr;
+}
+
+// The first matching sub-type's name: records in order, each searched in its
+// named groups when classified, else in its unnamed group.
+const wchar_t* FirstSubTypeName(CChannelTypeConfigInfo& catalogue, unsigned char typeId, ChannelULong subTypeId)
+{
+    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+        CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
+        if (mainType->GetTypeID() != typeId) {
+            continue;
+        }
+        std::vector<CChannelSubTypeGroup*> searched;
+        if (mainType->GetHasClassify()) {
+            for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
+                searched.push_back(mainType->GetSubTypeGroup_ByIndex(g));
+            }
+        } else {
+            searched.push_back(mainType->GetSubTypeGroup());
+        }
+        for (CChannelSubTypeGroup* group : searched) {
+            for (int s = 0; s < group->GetCount(); ++s) {
+                if (group->GetByIndex(s)->dwSubTypeID == subTypeId) {
+                    return group->GetByIndex(s)->strSubTypeName;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CheckLookups(CChannelTypeConfigInfo& catalogue)
+{
+    for (int id = 0; id < 256; ++id) {
+        const unsigned char typeId = static_cast<unsigned char>(id);
+        CChannelMainType* first = FirstWithTypeId(catalogue, typeId);
+        const wchar_t* name = catalogue.GetMainTypeName(typeId);
+        const ChannelULong defaultId = catalogue.GetMainTypeDefaultID(typeId);
+        if (first == nullptr) {
+            Expect(name == nullptr, "GetMainTypeName found a type id that no record has");
+            ExpectEqual(0, static_cast<long>(defaultId), "GetMainTypeDefaultID of a missing type id");
+        } else {
+            Expect(name == first->GetTypeName(), "GetMainTypeName did not answer from the first match");
+            ExpectEqual(static_cast<long>(first->GetDefaultID()), static_cast<long>(defaultId),
+                        "GetMainTypeDefaultID of the first match");
+        }
+    }
+
+    // Every sub-type id held anywhere, asked with every record's type id.
+    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+        CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
+        std::vector<CChannelSubTypeGroup*> groups{mainType->GetSubTypeGroup()};
+        for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
+            groups.push_back(mainType->GetSubTypeGroup_ByIndex(g));
+        }
+        for (CChannelSubTypeGroup* group : groups) {
+            for (int s = 0; s < group->GetCount(); ++s) {
+                const ChannelULong subTypeId = group->GetByIndex(s)->dwSubTypeID;
+                for (int j = 0; j < catalogue.GetMainTypeCount(); ++j) {
+                    const unsigned char typeId = catalogue.GetMainTypeByIndex(j)->GetTypeID();
+                    Expect(catalogue.GetSubTypeName(typeId, subTypeId) == FirstSubTypeName(catalogue, typeId, subTypeId),
+                           "GetSubTypeName did not answer from the first match");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const long stringsBefore = ScriptedHost::LiveStrings();
+    {
+        ScriptedHost::Reset();
+        ScriptedHost::SetDocument(bytes);
+        CChannelTypeConfigInfo catalogue;
+        const bool loaded = catalogue.LoadTypeList();
+
+        const chtypes::CheckResult check = chtypes::CheckDocument(bytes);
+        Expect(check.loaded == loaded, loaded ? "the loader accepted what the checker rejects"
+                                              : "the checker accepted what the loader rejects");
+        int groups = 0;
+        int subTypes = 0;
+        for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+            CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
+            groups += mainType->GetSubTypeGroupCount();
+            subTypes += mainType->GetSubTypeGroup()->GetCount();
+            for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
+                subTypes += mainType->GetSubTypeGroup_ByIndex(g)->GetCount();
+            }
+        }
+        ExpectEqual(check.mainTypes, catalogue.GetMainTypeCount(), "main types (checker, loader)");
+        ExpectEqual(check.groups, groups, "groups (checker, loader)");
+        ExpectEqual(check.subTypes, subTypes, "sub-types (checker, loader)");
+
+        if (loaded) {
+            CompareWithWalk(bytes, catalogue);
+        } else {
+            ExpectEqual(0, catalogue.GetMainTypeCount(), "main types left by a failed load");
+        }
+        CheckLookups(catalogue);
+        ScriptedHost::Reset();
+    }
+    ExpectEqual(stringsBefore, ScriptedHost::LiveStrings(), "host strings alive after the catalogue is gone");
+    return 0;
+}
