@@ -360,6 +360,9 @@ TEST(ShapeLimits, MillionLevelsFailWithoutCrashing)
 // ones (bytes that hide markup, references that run to a later ';', '<' that
 // opens no element, wrong end tags) come often enough that nearly every
 // document holds some. The scan must never count less than TinyXML's tree.
+// (With this seed 3969 of the 4000 documents give equal figures, about 60%
+// of them parse without error; every difference is an element with a
+// repeated attribute name, where TinyXML fails.)
 
 class DocumentMaker {
 public:
