@@ -224,20 +224,32 @@ INSTANTIATE_TEST_SUITE_P(Tokenising, ShapeConstructs, ::testing::ValuesIn(kConst
 // point where the parser fails, so such documents never load either way.
 struct OverCount {
     const char* what;
-    const char* text;
+    std::string text;
     int scanDepth;
     int scanAttributes;
 };
 
-const OverCount kOverCounts[] = {
-    // A repeated attribute name fails the parse; the scan does not compare
-    // names, so it counts the repeat.
-    {"repeated attribute", "<a x='1' x='2'/>", 1, 2},
-};
+std::vector<OverCount> OverCounts()
+{
+    // Element names are kept for the first kMaxNestingDepth + 1 levels only;
+    // deeper, any end tag closes the open element.
+    std::string deepMismatch;
+    for (int i = 0; i < kMaxNestingDepth + 2; ++i) {
+        deepMismatch += "<a>";
+    }
+    deepMismatch += "</b><c><d/></c>";
+    return {
+        // The scan compares no attribute names, so it counts the repeat and
+        // what follows it.
+        {"repeated attribute", "<a x='1' x='2'/>", 1, 2},
+        {"attributes after a repeated name", "<a x='1' x='2' y='3'><b/></a>", 2, 3},
+        {"wrong end tag deeper than the kept names", deepMismatch, kMaxNestingDepth + 3, 0},
+    };
+}
 
 TEST(ShapeScan, OverCountsOnlyWhereTheParseFails)
 {
-    for (const OverCount& c : kOverCounts) {
+    for (const OverCount& c : OverCounts()) {
         SCOPED_TRACE(c.what);
         TiXmlDocument document;
         std::vector<char> buffer = Padded(c.text);
