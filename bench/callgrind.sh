@@ -3,19 +3,23 @@
 # LoadTypeList through the in-memory data-file helper, on the same generated
 # document, and their ratio; also the pre-scan against Parse.
 #
-#   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir]
+#   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir] [--hostile]
 #
 # --annotate prints the function-level profile of the load (callgrind_annotate).
+# --hostile also counts LoadTypeList on each hostile shape at 1 and 2 MB:
+#   equal instructions per MB at both sizes show that the cost is linear.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/bench"
 size=medium
 annotate=0
+hostile=0
 keep=
 while (( $# )); do
     case $1 in
         --size) size=$2; shift 2 ;;
         --annotate) annotate=1; shift ;;
+        --hostile) hostile=1; shift ;;
         --keep) keep=$2; shift 2 ;;
         -*) echo "callgrind.sh: unknown option $1" >&2; exit 2 ;;
         *) build=$1; shift ;;
@@ -74,3 +78,19 @@ for shape in classified flat; do
         callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30
     fi
 done
+
+if (( hostile )); then
+    echo
+    echo "LoadTypeList on hostile shapes, instructions per MB (1 MB and 2 MB documents)"
+    printf '  %-14s %16s %16s %8s\n' shape "Ir/MB at 1 MB" "Ir/MB at 2 MB" "2MB/1MB"
+    for shape in deep attributes long_names long_comments entities; do
+        per=()
+        for mb in 1 2; do
+            doc="$work/hostile-$shape-$mb.xml"
+            bytes=$("$gen" hostile "$shape" "$mb" "$doc" | sed 's/bytes=\([0-9]*\).*/\1/')
+            ir=$(count load "$doc" "$work/hostile-$shape-$mb.out")
+            per+=("$(awk -v i="$ir" -v b="$bytes" 'BEGIN { printf "%.0f", i / (b / 1048576) }')")
+        done
+        printf '  %-14s %16s %16s %8s\n' "$shape" "${per[0]}" "${per[1]}" "$(ratio "${per[1]}" "${per[0]}")"
+    done
+fi
