@@ -12,7 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
-#include <string.h> // strnlen
+#include <string.h> // strnlen, which is POSIX, not <cstring>  NOLINT(modernize-deprecated-headers)
 
 #if defined(CHANNELTYPE_HOST_COUNT_STRINGS)
 #  include <atomic>

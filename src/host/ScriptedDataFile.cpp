@@ -126,5 +126,6 @@ void CTvrDataFileHelper::ReadConfig(const wchar_t* path, char* pBuf, int nLen, b
     if (s.untouched || pBuf == nullptr || nLen <= 0)
         return;
     const std::size_t n = std::min(s.document.size(), static_cast<std::size_t>(nLen));
-    std::memcpy(pBuf, s.document.data(), n);
+    // The decoded content as it is, with no terminator added.
+    std::memcpy(pBuf, s.document.data(), n); // NOLINT(bugprone-not-null-terminated-result)
 }

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Static analysis of src/, include/ and tools/: clang-tidy with the checked-in
+# .clang-tidy (every source file of src/ and tools/ in the dev build's
+# compile_commands.json, with the project's headers), then cppcheck. Fails
+# on any diagnostic of either.
+#
+#   ci-analysis.sh [--build-dir DIR]     (default: build/dev, the dev preset)
+#
+# Only configures DIR (for compile_commands.json); nothing is built.
+# cppcheck false positives go to scripts/cppcheck.supp, each with its reason,
+# or to an inline "cppcheck-suppress" comment; clang-tidy ones to a
+# NOLINT(check) comment that says why.
+set -euo pipefail
+
+prog=${0##*/}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+build_dir=build/dev
+while [ $# -gt 0 ]; do
+    case $1 in
+        --build-dir) build_dir=${2:?}; shift 2 ;;
+        -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "$prog: unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+
+scripts/install-deps.sh base analysis
+cmake --preset dev -B "$build_dir" >/dev/null
+
+jobs=$(nproc 2>/dev/null || echo 2)
+logs="$build_dir/analysis"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# --- clang-tidy ------------------------------------------------------------
+
+python3 - "$build_dir/compile_commands.json" "$root" >"$logs/tidy-files.txt" <<'EOF'
+import json, os, sys
+commands, root = sys.argv[1], sys.argv[2]
+files = set()
+for entry in json.load(open(commands)):
+    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    rel = os.path.relpath(path, root)
+    if rel.split(os.sep)[0] in ("src", "tools"):
+        files.add(path)
+print("\n".join(sorted(files)))
+EOF
+tidy_files=$(grep -c . "$logs/tidy-files.txt" || true)
+if [ "$tidy_files" -eq 0 ]; then
+    echo "$prog: no source files of src/ or tools/ in $build_dir/compile_commands.json" >&2
+    exit 1
+fi
+
+started=$SECONDS
+tidy_rc=0
+# One file per clang-tidy process; headers of src/, include/ and tools/ are
+# checked as they are included.
+xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
+    --header-filter="^$root/(src|include|tools)/" <"$logs/tidy-files.txt" \
+    >"$logs/clang-tidy.log" 2>&1 || tidy_rc=$?
+tidy_seconds=$((SECONDS - started))
+tidy_diagnostics=$(grep -cE '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$logs/clang-tidy.log" || true)
+if [ "$tidy_rc" -ne 0 ] || [ "$tidy_diagnostics" -ne 0 ]; then
+    echo "--- clang-tidy (exit $tidy_rc)"
+    grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers' \
+        "$logs/clang-tidy.log" || true
+fi
+
+# --- cppcheck --------------------------------------------------------------
+
+started=$SECONDS
+cppcheck_rc=0
+cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
+    --std=c++17 --language=c++ -j "$jobs" --quiet \
+    -I include -I src -I src/channel -I tools/chtypes \
+    --suppress=missingIncludeSystem --suppressions-list=scripts/cppcheck.supp \
+    --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
+    src include tools >"$logs/cppcheck.log" 2>&1 || cppcheck_rc=$?
+cppcheck_seconds=$((SECONDS - started))
+cppcheck_diagnostics=$(grep -cE '^[^ ]+:[0-9]+:[0-9]+: ' "$logs/cppcheck.log" || true)
+if [ "$cppcheck_rc" -ne 0 ] || [ "$cppcheck_diagnostics" -ne 0 ]; then
+    echo "--- cppcheck (exit $cppcheck_rc)"
+    cat "$logs/cppcheck.log"
+fi
+
+echo "$prog: clang-tidy: $tidy_files files, $tidy_diagnostics diagnostics (${tidy_seconds} s);" \
+     "cppcheck: $cppcheck_diagnostics diagnostics (${cppcheck_seconds} s)"
+[ "$tidy_rc" -eq 0 ] && [ "$tidy_diagnostics" -eq 0 ] && [ "$cppcheck_rc" -eq 0 ] && [ "$cppcheck_diagnostics" -eq 0 ]
