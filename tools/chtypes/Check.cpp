@@ -73,7 +73,13 @@ public:
             if (c == '\t') {
                 column = (column / 4 + 1) * 4;
                 ++i;
-            } else if (m_utf8 && c == 0xEF && m_text[i + 1] && m_text[i + 2]) {
+            } else if (m_utf8 && c == 0xEF) {
+                // A byte-order mark and U+FFFE, U+FFFF take no column; a lead
+                // byte without two bytes after it takes none either.
+                if (!m_text[i + 1] || !m_text[i + 2]) {
+                    ++i;
+                    continue;
+                }
                 const unsigned char b1 = static_cast<unsigned char>(m_text[i + 1]);
                 const unsigned char b2 = static_cast<unsigned char>(m_text[i + 2]);
                 const bool zeroWidth = (b1 == 0xBB && b2 == 0xBF) || (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF));

@@ -171,8 +171,8 @@ int Run(int argc, char** argv)
     CLI::App app("Prints, queries and checks channel type documents.", "chtypes");
     app.set_version_flag("--version", Version());
     app.footer(
-        "The data file for list and the lookups is --file PATH, else $CHANNELTYPE_DATA_FILE,\n"
-        "else the sample document installed with the library.\n"
+        "list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
+        "the sample document installed with the library.\n"
         "\n"
         "Examples:\n"
         "  chtypes                        print the catalogue as a tree\n"
@@ -181,7 +181,8 @@ int Run(int argc, char** argv)
         "  chtypes sub 3 301              name of sub-type 301 of main type 3\n"
         "  chtypes default 3              default item id of main type 3\n"
         "  chtypes --file my.xml list     print another document\n"
-        "  chtypes check --strict my.xml  report what the loader skips; exit 1 on warnings\n"
+        "  chtypes check my.xml           report what the loader skips in my.xml\n"
+        "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
         "\n"
         "Exit status: 0 success, 1 a miss or an error, 2 a usage error.");
 
