@@ -7,6 +7,7 @@
 #endif
 
 #include "host/TvrDataFileHelper.h"
+#include "host/WideUtf8.h"
 
 #include <climits>
 #include <string>
@@ -156,31 +157,9 @@ const char kVariable[] = "CHANNELTYPE_DATA_FILE";
 void ModuleAnchor() {}
 
 // File names are bytes; wide paths are encoded to UTF-8 for the system.
-// A unit that is no Unicode scalar value becomes U+FFFD.
 std::string ToUtf8(const wchar_t* text)
 {
-    std::string out;
-    for (; *text != L'\0'; ++text) {
-        unsigned long cp = static_cast<unsigned long>(*text);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return WideUtf8::FromWide(text);
 }
 
 // Opens a regular file for reading, or gives -1. O_NONBLOCK keeps a FIFO

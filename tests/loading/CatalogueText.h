@@ -15,27 +15,9 @@
 #include <string>
 
 #include "channel/ChannelTypeConfigInfo.h"
+#include "host/WideUtf8.h"
 
 namespace LoadingTest {
-
-inline void AppendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // UTF-8 form of wide text: UTF-32 where wchar_t is 32 bits, UTF-16 (with
 // surrogate pairs) where it is 16 bits. A null pointer gives "<null>".
@@ -44,22 +26,7 @@ inline std::string Utf8(const wchar_t* text)
     if (text == nullptr) {
         return "<null>";
     }
-    std::string out;
-    for (const wchar_t* p = text; *p != L'\0'; ++p) {
-        std::uint32_t cp = static_cast<std::uint32_t>(*p);
-        if (sizeof(wchar_t) == 2) {
-            cp &= 0xFFFFu;
-            if (cp >= 0xD800 && cp < 0xDC00 && p[1] != L'\0') {
-                const std::uint32_t low = static_cast<std::uint32_t>(p[1]) & 0xFFFFu;
-                if (low >= 0xDC00 && low < 0xE000) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    ++p;
-                }
-            }
-        }
-        AppendUtf8(out, cp);
-    }
-    return out;
+    return WideUtf8::FromWide(text);
 }
 
 inline std::string RenderSubTypes(Channel::CChannelSubTypeGroup& group)

@@ -1,31 +1,12 @@
 #include "Utf8.h"
 
+#include "host/WideUtf8.h"
+
 #include <cstdint>
 #include <cstdio>
 
 namespace chtypes {
 namespace {
-
-void AppendCodePoint(std::string& out, std::uint32_t cp)
-{
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Length of the well-formed sequence at bytes[pos], or 0 when there is none.
 std::size_t SequenceLength(const std::string& bytes, std::size_t pos)
@@ -59,24 +40,7 @@ std::size_t SequenceLength(const std::string& bytes, std::size_t pos)
 
 std::string WideToUtf8(const wchar_t* text)
 {
-    std::string out;
-    if (!text) return out;
-    for (const wchar_t* p = text; *p; ++p) {
-        std::uint32_t unit = static_cast<std::uint32_t>(*p);
-        if (sizeof(wchar_t) == 2) {
-            unit &= 0xFFFF;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                const std::uint32_t next = static_cast<std::uint32_t>(p[1]) & 0xFFFF;
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                    ++p;
-                    continue;
-                }
-            }
-        }
-        AppendCodePoint(out, unit);
-    }
-    return out;
+    return WideUtf8::FromWide(text);
 }
 
 bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
