@@ -73,10 +73,10 @@ summary=()
 for name in "${targets[@]}"; do
     dir="$work/$name"
     rc=$(cat "$dir/status")
-    # The last status line: "#RUNS DONE cov: C ft: F corp: ..." (or the last
-    # pulse before a failure).
+    # Runs from the final statistics; coverage from the last status line,
+    # "#RUNS DONE cov: C ft: F corp: ..." (or the last pulse before a failure).
+    runs=$(sed -nE 's/^stat::number_of_executed_units:[[:space:]]*([0-9]+).*/\1/p' "$dir/log.txt" | tail -n 1)
     last=$(grep -E '^#[0-9]+[[:space:]]' "$dir/log.txt" | tail -n 1 || true)
-    runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
     findings=$(find "$dir/artifacts" -type f | wc -l)
