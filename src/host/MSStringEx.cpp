@@ -34,21 +34,83 @@ const wchar_t kEmptyText[1] = {L'\0'};
 
 constexpr wchar_t kReplacement = static_cast<wchar_t>(0xFFFD);
 
-// Short texts are decoded on the stack and then copied into an exact buffer.
+// Short texts are decoded on the stack and then copied into an exact block.
 constexpr std::size_t kStackUnits = 256;
 
-// Memory for `units` wchar_t (terminator included); throws std::bad_alloc.
-wchar_t* Allocate(std::size_t units)
+// --- Shared text blocks -------------------------------------------------------
+//
+// One malloc block per text: the header, then the zero-terminated characters.
+// A string points at the characters. The text of a block never changes once
+// it is built, so copies share it and only the count changes. The count is a
+// plain integer updated through the GCC atomic builtins (also MinGW's and
+// clang's), which keeps the header trivially copyable so that a block may be
+// shrunk with realloc while it has its only owner.
+
+struct BlockHeader {
+    // Pointer-wide: every reference is a string object one pointer in size,
+    // so there can never be more of them than this type can count.
+    std::ptrdiff_t refs;
+};
+static_assert(sizeof(BlockHeader) % alignof(wchar_t) == 0,
+              "the characters must be aligned where the header ends");
+static_assert(__atomic_always_lock_free(sizeof(std::ptrdiff_t), nullptr),
+              "the reference count must be lock-free");
+
+inline wchar_t* TextOf(void* block)
 {
-    if (units > SIZE_MAX / sizeof(wchar_t))
-        throw std::bad_alloc();
-    void* p = std::malloc(units * sizeof(wchar_t));
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return static_cast<wchar_t*>(p);
+    return reinterpret_cast<wchar_t*>(static_cast<char*>(block) + sizeof(BlockHeader));
 }
 
-// An owned copy of zero-terminated wide text; null for null or empty text.
+inline BlockHeader* HeaderOf(wchar_t* text)
+{
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(text) - sizeof(BlockHeader));
+}
+
+// A new block with room for `units` wchar_t (terminator included) and one
+// reference; returns its characters. Throws std::bad_alloc.
+wchar_t* Allocate(std::size_t units)
+{
+    if (units > (SIZE_MAX - sizeof(BlockHeader)) / sizeof(wchar_t))
+        throw std::bad_alloc();
+    void* block = std::malloc(sizeof(BlockHeader) + units * sizeof(wchar_t));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    static_cast<BlockHeader*>(block)->refs = 1;
+    return TextOf(block);
+}
+
+// Gives back the unused end of a block that has its only reference; the
+// block stays as it is if the C library cannot shrink it.
+wchar_t* Shrink(wchar_t* text, std::size_t units)
+{
+    if (void* smaller = std::realloc(HeaderOf(text), sizeof(BlockHeader) + units * sizeof(wchar_t)))
+        return TextOf(smaller);
+    return text;
+}
+
+// Takes one more reference to the text's block (none for the empty string).
+inline void Share(wchar_t* text)
+{
+    if (text != nullptr)
+        __atomic_fetch_add(&HeaderOf(text)->refs, 1, __ATOMIC_RELAXED);
+}
+
+// Drops one reference and frees the block with the last. A count of 1 seen
+// here is this string's own reference: no other string holds the block, and
+// none can take a reference but through this one, so it is freed without an
+// atomic decrement.
+inline void Release(wchar_t* text)
+{
+    if (text == nullptr)
+        return;
+    BlockHeader* header = HeaderOf(text);
+    if (__atomic_load_n(&header->refs, __ATOMIC_ACQUIRE) == 1 ||
+        __atomic_sub_fetch(&header->refs, 1, __ATOMIC_ACQ_REL) == 0)
+        std::free(header);
+}
+
+// A new block holding a copy of zero-terminated wide text; null for null or
+// empty text.
 wchar_t* Duplicate(const wchar_t* text)
 {
     if (text == nullptr || text[0] == L'\0')
@@ -58,6 +120,8 @@ wchar_t* Duplicate(const wchar_t* text)
     std::memcpy(p, text, (n + 1) * sizeof(wchar_t));
     return p;
 }
+
+// --- Decoding -------------------------------------------------------------------
 
 // Writes one code point: one unit, or a surrogate pair where wchar_t is
 // 16 bits wide.
@@ -135,7 +199,7 @@ wchar_t* DecodeUtf8(const unsigned char* s, std::size_t n, wchar_t* out)
     return out;
 }
 
-// The owned wide form of narrow text; null when it is empty.
+// A new block holding the wide form of narrow text; null when it is empty.
 wchar_t* Decode(const char* text, int codePage, int length)
 {
     if (text == nullptr)
@@ -166,11 +230,8 @@ wchar_t* Decode(const char* text, int codePage, int length)
     wchar_t* p = Allocate(n + 1);
     const std::size_t units = static_cast<std::size_t>(DecodeUtf8(s, n, p) - p);
     p[units] = L'\0';
-    if (units < n / 2) {
-        // Mostly multi-byte text: give back the unused part.
-        if (void* smaller = std::realloc(p, (units + 1) * sizeof(wchar_t)))
-            p = static_cast<wchar_t*>(smaller);
-    }
+    if (units < n / 2) // mostly multi-byte text
+        p = Shrink(p, units + 1);
     return p;
 }
 
@@ -190,8 +251,9 @@ CMSStringEx::CMSStringEx()
 }
 
 CMSStringEx::CMSStringEx(const CMSStringEx& other)
-    : m_pData(Duplicate(other.m_pData))
+    : m_pData(other.m_pData)
 {
+    Share(m_pData);
     CountUp();
 }
 
@@ -203,27 +265,30 @@ CMSStringEx::CMSStringEx(const char* text, int nCodePage, int nLength)
 
 CMSStringEx::~CMSStringEx()
 {
-    std::free(m_pData);
+    Release(m_pData);
     CountDown();
 }
 
-// Each assignment builds the new text before releasing the old one, so a
-// failed allocation leaves the string as it was and a source inside the
-// string's own text is read before it goes away.
+// Copies of one text share its block, so assigning a string to itself or to
+// one of its copies changes nothing; otherwise the string takes a reference
+// to the other block and drops its own. Nothing here can fail.
 CMSStringEx& CMSStringEx::operator=(const CMSStringEx& other)
 {
-    if (this != &other) {
-        wchar_t* p = Duplicate(other.m_pData);
-        std::free(m_pData);
-        m_pData = p;
-    }
+    if (this == &other || other.m_pData == m_pData)
+        return *this;
+    Share(other.m_pData);
+    Release(m_pData);
+    m_pData = other.m_pData;
     return *this;
 }
 
+// The assignments from text build the new block before releasing the old
+// one, so a failed allocation leaves the string as it was and a source
+// inside the string's own text is read before it goes away.
 CMSStringEx& CMSStringEx::operator=(const wchar_t* text)
 {
     wchar_t* p = Duplicate(text);
-    std::free(m_pData);
+    Release(m_pData);
     m_pData = p;
     return *this;
 }
@@ -231,7 +296,7 @@ CMSStringEx& CMSStringEx::operator=(const wchar_t* text)
 CMSStringEx& CMSStringEx::operator=(const char* text)
 {
     wchar_t* p = Decode(text, CodePageUtf8, 0);
-    std::free(m_pData);
+    Release(m_pData);
     m_pData = p;
     return *this;
 }
