@@ -185,4 +185,22 @@ TEST_F(Scripted, LiveStringsCountsConstructionsMinusDestructions)
     EXPECT_EQ(ScriptedHost::LiveStrings(), before);
 }
 
+// Copies share one text but each is a string of its own in the count.
+TEST_F(Scripted, LiveStringsCountsCopiesThatShareOneText)
+{
+    const long before = ScriptedHost::LiveStrings();
+    {
+        CMSStringEx original("shared", 0, 0);
+        std::vector<CMSStringEx> copies(6, original);
+        EXPECT_EQ(ScriptedHost::LiveStrings(), before + 7);
+        copies[0] = copies[5];
+        copies[5] = original;
+        original = copies[2];
+        EXPECT_EQ(ScriptedHost::LiveStrings(), before + 7);
+        copies.resize(2);
+        EXPECT_EQ(ScriptedHost::LiveStrings(), before + 3);
+    }
+    EXPECT_EQ(ScriptedHost::LiveStrings(), before);
+}
+
 } // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -183,7 +186,8 @@ TEST(StringValue, CopyConstructionIsIndependent)
     auto original = std::make_unique<CMSStringEx>();
     *original = L"first name";
     CMSStringEx copy(*original);
-    EXPECT_NE(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(*original));
+    // Copies share the text until one of them is given new text.
+    EXPECT_EQ(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(*original));
 
     *original = L"changed";
     EXPECT_EQ(Text(copy), L"first name");
@@ -242,6 +246,133 @@ TEST(StringValue, WideAssignmentKeepsItsOwnCopy)
     buffer[0] = L'X';
     std::memset(buffer, 0, sizeof buffer);
     EXPECT_EQ(Text(s), L"client name");
+}
+
+// --- Sharing: copies hold one text until either is given new text ----------
+
+// Every way a string can be given new text.
+struct Change {
+    const char* name;
+    void (*apply)(CMSStringEx&);
+};
+
+const Change kChanges[] = {
+    {"wide", [](CMSStringEx& s) { s = L"new \u4E2D"; }},
+    {"narrow", [](CMSStringEx& s) { s = "new \xE4\xB8\xAD"; }},
+    {"own_text", [](CMSStringEx& s) { s = static_cast<const wchar_t*>(s) + 2; }},
+    {"null_wide", [](CMSStringEx& s) { s = static_cast<const wchar_t*>(nullptr); }},
+    {"other_string", [](CMSStringEx& s) { s = CMSStringEx("other", 0, 0); }},
+    {"empty_string", [](CMSStringEx& s) { s = CMSStringEx(); }},
+};
+
+void PrintTo(const Change& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SharedChange : public testing::TestWithParam<Change> {};
+
+TEST_P(SharedChange, ChangingEitherSideLeavesTheOther)
+{
+    const std::wstring text = L"shared \U0001F600 text";
+    for (bool changeSource : {true, false}) {
+        SCOPED_TRACE(changeSource ? "source changed" : "copy changed");
+        CMSStringEx source;
+        source = text.c_str();
+        CMSStringEx byConstruction(source);
+        CMSStringEx byAssignment;
+        byAssignment = L"old";
+        byAssignment = source;
+
+        CMSStringEx& changed = changeSource ? source : byConstruction;
+        GetParam().apply(changed);
+        const std::wstring after = Text(changed);
+        EXPECT_NE(after, text);
+        EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
+        EXPECT_EQ(Text(byAssignment), text);
+        GetParam().apply(byAssignment);
+        EXPECT_EQ(Text(byAssignment), after);
+        EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SharedChange, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+TEST(StringSharing, CopiesOutliveEveryOtherHolderInAnyOrder)
+{
+    // Destruction orders of five holders of one text: first to last, last to
+    // first, the original in the middle, and an interleaving.
+    const int orders[][5] = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 3, 0, 4, 2}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3] << order[4]);
+        std::unique_ptr<CMSStringEx> holders[5];
+        holders[0] = std::make_unique<CMSStringEx>("\xE5\xA4\xA7\xE5\x8E\x85 lobby", 0, 0);
+        holders[1] = std::make_unique<CMSStringEx>(*holders[0]);
+        holders[2] = std::make_unique<CMSStringEx>(*holders[1]);
+        holders[3] = std::make_unique<CMSStringEx>();
+        *holders[3] = *holders[2];
+        holders[4] = std::make_unique<CMSStringEx>();
+        *holders[4] = L"other";
+        *holders[4] = *holders[0];
+        for (int i = 0; i < 5; ++i) {
+            holders[order[i]].reset();
+            for (const auto& h : holders) {
+                if (h) {
+                    EXPECT_EQ(Text(*h), L"\u5927\u5385 lobby");
+                }
+            }
+        }
+    }
+}
+
+TEST(StringSharing, AssigningAmongCopiesOfOneTextKeepsIt)
+{
+    auto original = std::make_unique<CMSStringEx>();
+    *original = L"one text";
+    CMSStringEx copy(*original);
+    CMSStringEx copyOfCopy(copy);
+    copy = *original;
+    *original = copyOfCopy;
+    copyOfCopy = copy;
+    const CMSStringEx& alias = copy;
+    copy = alias;
+    original.reset();
+    EXPECT_EQ(Text(copy), L"one text");
+    EXPECT_EQ(Text(copyOfCopy), L"one text");
+    copy = L"changed";
+    EXPECT_EQ(Text(copyOfCopy), L"one text");
+}
+
+// Run under the sanitizer build, this shows that the count survives copies
+// made and dropped on several threads at once: a lost update frees the text
+// early or never.
+TEST(StringSharing, CopiesAcrossThreadsKeepTheText)
+{
+    CMSStringEx shared;
+    shared = L"shared across threads";
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    int mismatches[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&shared, &mismatches, t] {
+            CMSStringEx kept(shared);
+            for (int i = 0; i < kRounds; ++i) {
+                CMSStringEx copy(shared);
+                CMSStringEx assigned;
+                assigned = copy;
+                kept = assigned;
+                if (std::wcscmp(kept, L"shared across threads") != 0)
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+    EXPECT_EQ(Text(shared), L"shared across threads");
 }
 
 TEST(StringValue, RepeatedConversionsGiveTheSameText)

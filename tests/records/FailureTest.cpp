@@ -53,15 +53,10 @@ long SweepAllocationFailures(Make make, Op op, Check check)
     }
 }
 
-// Each operation swept here copies at least one name. Where the layer sees
-// only the program's own allocations, the names' are out of its sight, and an
-// operation that needs no new list storage may show no failure point at all.
-void ExpectFailurePoints(long failures)
-{
-    if (FailingAllocator::SeesOtherModules()) {
-        EXPECT_GT(failures, 0) << "no allocation of the operation went through the layer";
-    }
-}
+// Copying a host string shares its text and allocates nothing, so an
+// operation swept here fails only where it needs new list storage; one that
+// fits in the storage it has shows no failure point at all. Each test checks
+// that some of its cases do fail.
 
 // --- The injection itself ---------------------------------------------------------
 
@@ -84,8 +79,8 @@ TEST(FailureInjection, FailsExactlyTheArmedAllocation)
     EXPECT_EQ(FailingAllocator::Outstanding(), before);
 }
 
-// The name copies happen inside the host module; the sweeps below only
-// reach them if the layer sees that module's allocations.
+// Names are built inside the host module; the sweeps reach the host
+// string's allocations only if the layer sees that module's allocations.
 TEST(FailureInjection, ReachesTheHostStringWhereSupported)
 {
     if (!FailingAllocator::SeesOtherModules())
@@ -95,6 +90,77 @@ TEST(FailureInjection, ReachesTheHostStringWhereSupported)
         [](CMSStringEx& text) { text = L"a host string"; },
         [](CMSStringEx&, long unreleased) { EXPECT_EQ(unreleased, 0); });
     EXPECT_GT(failures, 0) << "the host string's allocation never went through the layer";
+}
+
+// --- The host string: text assignments are all or nothing, copies never fail ----
+
+class HostStringFailure : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FailingAllocator::SeesOtherModules())
+            GTEST_SKIP() << "the host string allocates inside the host module, out of this layer's sight";
+    }
+};
+
+// A name and a copy sharing its text.
+struct SharedName {
+    SharedName()
+    {
+        name = L"old name";
+        copy = name;
+    }
+    CMSStringEx name;
+    CMSStringEx copy;
+};
+
+const char* LongNarrowText()
+{
+    static const std::string text = std::string(300, 'x') + "\xE4\xB8\xAD";
+    return text.c_str();
+}
+
+TEST_F(HostStringFailure, FailedTextAssignmentLeavesTheStringAndItsCopy)
+{
+    struct Case {
+        const char* what;
+        void (*assign)(CMSStringEx&);
+    };
+    const Case cases[] = {
+        {"wide text", [](CMSStringEx& s) { s = L"a new name"; }},
+        {"its own text", [](CMSStringEx& s) { s = static_cast<const wchar_t*>(s) + 4; }},
+        {"narrow text", [](CMSStringEx& s) { s = "a new name \xE4\xB8\xAD"; }},
+        {"long narrow text", [](CMSStringEx& s) { s = LongNarrowText(); }},
+    };
+    (void)LongNarrowText(); // built here, outside the measured windows
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long failures = SweepAllocationFailures(
+            [] { return SharedName(); },
+            [&](SharedName& f) { c.assign(f.name); },
+            [](SharedName& f, long unreleased) {
+                EXPECT_EQ(unreleased, 0);
+                EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
+                EXPECT_STREQ(static_cast<const wchar_t*>(f.copy), L"old name");
+            });
+        EXPECT_GT(failures, 0);
+    }
+}
+
+TEST_F(HostStringFailure, CopiesAllocateNothing)
+{
+    CMSStringEx name;
+    name = L"shared name";
+    CMSStringEx other;
+    other = L"other name";
+    const long before = FailingAllocator::Allocations();
+    {
+        CMSStringEx copy(name);
+        other = copy;
+        CMSStringEx copyOfCopy(other);
+        name = copyOfCopy;
+    }
+    EXPECT_EQ(FailingAllocator::Allocations(), before);
 }
 
 // --- Appends: the list is exactly as before --------------------------------------------
@@ -128,7 +194,6 @@ TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
                     EXPECT_EQ(View(f.group), f.view);
                     EXPECT_EQ(LayoutOf(f.group), f.layout);
                 });
-            ExpectFailurePoints(failures);
             total += failures;
         }
     }
@@ -163,7 +228,6 @@ TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
                     EXPECT_EQ(View(f.mainType), f.view);
                     EXPECT_EQ(LayoutOf(f.mainType), f.layout);
                 });
-            ExpectFailurePoints(failures);
             total += failures;
         }
     }
@@ -195,7 +259,6 @@ TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
                 EXPECT_EQ(View(f.catalogue), f.view);
                 EXPECT_EQ(LayoutOf(f.catalogue), f.layout);
             });
-        ExpectFailurePoints(failures);
         total += failures;
     }
     EXPECT_GT(total, 0) << "not even growing the list failed";
@@ -246,9 +309,9 @@ struct AssignPair {
 // After a failed assignment the target can be read, assigned again and (when
 // the fixture goes) destroyed without leaking.
 template <typename Record, typename Build>
-void ExpectUsableAfterFailedAssignment(Build build)
+long ExpectUsableAfterFailedAssignment(Build build)
 {
-    const long failures = SweepAllocationFailures(
+    return SweepAllocationFailures(
         [&] { return build(); },
         [](AssignPair<Record>& f) { f.target = f.source; },
         [](AssignPair<Record>& f, long) {
@@ -260,25 +323,31 @@ void ExpectUsableAfterFailedAssignment(Build build)
             f.target = f.source;
             EXPECT_EQ(View(f.target), f.view);
         });
-    ExpectFailurePoints(failures);
 }
 
 TEST(AssignFailure, TargetStaysUsable)
 {
     const int sizes[][2] = {{2, 5}, {5, 2}, {6, 1}};
+    long groupFailures = 0;
+    long mainTypeFailures = 0;
+    long catalogueFailures = 0;
     for (const auto& size : sizes) {
         const int s = size[0];
         const int t = size[1];
         SCOPED_TRACE(testing::Message() << s << " over " << t);
-        ExpectUsableAfterFailedAssignment<CChannelSubTypeGroup>(
+        groupFailures += ExpectUsableAfterFailedAssignment<CChannelSubTypeGroup>(
             [&] { return AssignPair<CChannelSubTypeGroup>(MakeNumberedGroup(L"src", s, 10), MakeNumberedGroup(L"dst", t)); });
-        ExpectUsableAfterFailedAssignment<CChannelMainType>([&] {
+        mainTypeFailures += ExpectUsableAfterFailedAssignment<CChannelMainType>([&] {
             return AssignPair<CChannelMainType>(MakeNumberedMainType(L"src", 9, s), MakeNumberedMainType(L"dst", 3, t));
         });
-        ExpectUsableAfterFailedAssignment<CChannelTypeConfigInfo>([&] {
+        catalogueFailures += ExpectUsableAfterFailedAssignment<CChannelTypeConfigInfo>([&] {
             return AssignPair<CChannelTypeConfigInfo>(MakeNumberedCatalogue(L"src", s), MakeNumberedCatalogue(L"dst", t, 1));
         });
     }
+    // A larger source over a smaller target needs new storage.
+    EXPECT_GT(groupFailures, 0);
+    EXPECT_GT(mainTypeFailures, 0);
+    EXPECT_GT(catalogueFailures, 0);
 }
 
 } // namespace

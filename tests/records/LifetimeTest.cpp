@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "CatalogueAccess.h"
@@ -15,16 +17,48 @@ namespace {
 using namespace RecordViews;
 using Channel::CatalogueAccess;
 
+// Blocks released while `op` runs, in order.
+template <typename Op>
+std::vector<const void*> ReleasesDuring(Op op)
+{
+    FailingAllocator::StartReleaseLog();
+    op();
+    return FailingAllocator::StopReleaseLog();
+}
+
+// How far before its text the host string's block starts, measured once by
+// destroying a string of its own; 0 where the layer cannot see it.
+std::uintptr_t TextOffset()
+{
+    static const std::uintptr_t offset = [] {
+        std::optional<CMSStringEx> name;
+        name.emplace();
+        *name = L"some text";
+        const auto text = reinterpret_cast<std::uintptr_t>(static_cast<const wchar_t*>(*name));
+        const std::vector<const void*> log = ReleasesDuring([&] { name.reset(); });
+        if (log.size() != 1)
+            return std::uintptr_t{0};
+        return text - reinterpret_cast<std::uintptr_t>(log[0]);
+    }();
+    return offset;
+}
+
+// The block that holds a name's text.
+const void* NameBlock(const wchar_t* text)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(text) - TextOffset());
+}
+
 // The blocks that destroying the record releases, in the stated order:
 // within a list first to last, then the list's storage; fields in reverse
-// declaration order.
+// declaration order. Each name's text here has this record as its only owner.
 void AddReleaseOrder(CChannelSubTypeGroup& group, Layout& out)
 {
     for (int i = 0; i < group.GetCount(); ++i)
-        out.push_back(static_cast<const wchar_t*>(group.GetByIndex(i)->strSubTypeName));
+        out.push_back(NameBlock(group.GetByIndex(i)->strSubTypeName));
     if (group.GetCount() > 0)
         out.push_back(group.GetByIndex(0));
-    out.push_back(group.GetGroupName());
+    out.push_back(NameBlock(group.GetGroupName()));
 }
 
 void AddReleaseOrder(CChannelMainType& mainType, Layout& out)
@@ -34,7 +68,7 @@ void AddReleaseOrder(CChannelMainType& mainType, Layout& out)
     if (mainType.GetSubTypeGroupCount() > 0)
         out.push_back(mainType.GetSubTypeGroup_ByIndex(0));
     AddReleaseOrder(*mainType.GetSubTypeGroup(), out);
-    out.push_back(mainType.GetTypeName());
+    out.push_back(NameBlock(mainType.GetTypeName()));
 }
 
 void AddRecordsReleaseOrder(CChannelTypeConfigInfo& catalogue, Layout& out)
@@ -57,9 +91,7 @@ Layout Watched(const std::vector<const void*>& log, const Layout& watched)
 template <typename Record>
 Layout ReleasesOnDestruction(std::optional<Record>& record, const Layout& watched)
 {
-    FailingAllocator::StartReleaseLog();
-    record.reset();
-    return Watched(FailingAllocator::StopReleaseLog(), watched);
+    return Watched(ReleasesDuring([&] { record.reset(); }), watched);
 }
 
 class ReleaseOrder : public testing::Test {
@@ -71,15 +103,59 @@ protected:
     }
 };
 
-// The order checks below rely on a name's text pointer being the block that
-// the host string releases.
-TEST_F(ReleaseOrder, NameTextIsTheReleasedBlock)
+// The order checks below find a name's block from its text: the host string
+// keeps its text at one fixed distance into the block it releases, whatever
+// the text's length or how it was built.
+TEST_F(ReleaseOrder, NameBlockIsFoundFromItsText)
 {
-    std::optional<CMSStringEx> name;
-    name.emplace();
-    *name = L"some text";
-    const Layout text{static_cast<const wchar_t*>(*name)};
-    EXPECT_EQ(ReleasesOnDestruction(name, text), text);
+    ASSERT_GT(TextOffset(), 0u) << "destroying one string did not release exactly one block before its text";
+    EXPECT_LE(TextOffset(), 64u);
+    const std::string longNarrow(1000, 'n');
+    struct Case {
+        const char* what;
+        void (*set)(CMSStringEx&, const std::string&);
+    };
+    const Case cases[] = {
+        {"short wide", [](CMSStringEx& s, const std::string&) { s = L"x"; }},
+        {"short narrow", [](CMSStringEx& s, const std::string&) { s = "\xE4\xB8\xAD\xE6\x96\x87"; }},
+        {"long narrow", [](CMSStringEx& s, const std::string& text) { s = text.c_str(); }},
+        {"long multi-byte", [](CMSStringEx& s, const std::string&) {
+             std::string text;
+             for (int i = 0; i < 400; ++i)
+                 text += "\xE4\xB8\xAD";
+             s = text.c_str();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<CMSStringEx> name;
+        name.emplace();
+        c.set(*name, longNarrow);
+        const Layout block{NameBlock(*name)};
+        EXPECT_EQ(Watched(ReleasesDuring([&] { name.reset(); }), block), block);
+    }
+}
+
+// Copies share a name's block: it goes with the last of them, in any order.
+TEST_F(ReleaseOrder, SharedNameBlockGoesWithItsLastOwner)
+{
+    for (int last = 0; last < 3; ++last) {
+        SCOPED_TRACE(testing::Message() << "copy " << last << " destroyed last");
+        std::optional<CMSStringEx> copies[3];
+        copies[0].emplace();
+        *copies[0] = L"shared";
+        copies[1].emplace(*copies[0]);
+        copies[2].emplace();
+        *copies[2] = *copies[1];
+        const Layout block{NameBlock(*copies[0])};
+        for (int i = 0; i < 3; ++i) {
+            if (i != last) {
+                EXPECT_EQ(Watched(ReleasesDuring([&] { copies[i].reset(); }), block), Layout{});
+            }
+        }
+        EXPECT_STREQ(static_cast<const wchar_t*>(*copies[last]), L"shared");
+        EXPECT_EQ(Watched(ReleasesDuring([&] { copies[last].reset(); }), block), block);
+    }
 }
 
 TEST_F(ReleaseOrder, GroupReleasesSubTypesFirstToLastThenItsName)
@@ -119,9 +195,7 @@ TEST(ClearMainTypeList, DestroysRecordsAndKeepsStorageForReuse)
     Layout watched = records;
     watched.push_back(storage);
 
-    FailingAllocator::StartReleaseLog();
-    CatalogueAccess::ClearMainTypeList(catalogue);
-    const Layout released = Watched(FailingAllocator::StopReleaseLog(), watched);
+    const Layout released = Watched(ReleasesDuring([&] { CatalogueAccess::ClearMainTypeList(catalogue); }), watched);
 
     EXPECT_EQ(std::count(released.begin(), released.end(), storage), 0) << "the storage was released";
     if (FailingAllocator::SeesOtherModules()) {

@@ -15,6 +15,23 @@ namespace {
 
 using namespace RecordViews;
 
+// Addresses of the list elements a main type holds: its groups and every
+// sub-type, the unnamed group's included.
+Layout ElementsOf(CChannelMainType& mainType)
+{
+    Layout out;
+    auto addSubTypes = [&out](CChannelSubTypeGroup& group) {
+        for (int i = 0; i < group.GetCount(); ++i)
+            out.push_back(group.GetByIndex(i));
+    };
+    addSubTypes(*mainType.GetSubTypeGroup());
+    for (int g = 0; g < mainType.GetSubTypeGroupCount(); ++g) {
+        out.push_back(mainType.GetSubTypeGroup_ByIndex(g));
+        addSubTypes(*mainType.GetSubTypeGroup_ByIndex(g));
+    }
+    return out;
+}
+
 TEST(RecordDefaults, NewRecordsAreEmpty)
 {
     stChannelSubType subType;
@@ -98,12 +115,12 @@ TEST(RecordAppend, SameSubTypeThreeTimesGivesThreeSeparateRecords)
         group.Push_back(subType);
 
     EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>(3, SubTypeView{7, L"seven"})));
-    const wchar_t* texts[3];
-    for (int i = 0; i < 3; ++i)
-        texts[i] = group.GetByIndex(i)->strSubTypeName;
-    EXPECT_NE(texts[0], texts[1]);
-    EXPECT_NE(texts[1], texts[2]);
-    EXPECT_NE(texts[0], static_cast<const wchar_t*>(subType.strSubTypeName));
+    group.GetByIndex(1)->dwSubTypeID = 8;
+    group.GetByIndex(1)->strSubTypeName = L"eight";
+    EXPECT_EQ(View(group).subTypes,
+              (std::vector<SubTypeView>{{7, L"seven"}, {8, L"eight"}, {7, L"seven"}}));
+    EXPECT_EQ(subType.dwSubTypeID, 7u);
+    EXPECT_STREQ(static_cast<const wchar_t*>(subType.strSubTypeName), L"seven");
 }
 
 TEST(RecordAppend, StoredSubTypeIsIndependentOfTheArgument)
@@ -229,13 +246,16 @@ TEST(RecordCopy, MainTypeCopiesAllSixFields)
 {
     CChannelMainType source = MakeMainType({255, L"source", 0xFFFFFFFFu, true, {{1, L"u1"}, {2, L"u2"}}},
                                            {MakeGroup(L"g0", {{3, L"a"}}), MakeGroup(L"g1", {{4, L"b"}, {5, L"c"}})});
-    source.GetSubTypeGroup()->SetGroupName(L"unnamed"); // every name non-empty, so each has text of its own
+    source.GetSubTypeGroup()->SetGroupName(L"unnamed"); // every name non-empty
     CChannelMainType copy(source);
     EXPECT_EQ(View(copy), View(source));
-    // Storage of its own: no element or name text is shared.
-    const Layout sourceLayout = LayoutOf(source);
-    for (const void* p : LayoutOf(copy))
-        EXPECT_EQ(std::count(sourceLayout.begin(), sourceLayout.end(), p), 0) << p;
+    // Storage of its own: no group or sub-type element is shared. (The names'
+    // text may be: host string copies share it, and stay independent.)
+    const Layout sourceElements = ElementsOf(source);
+    const Layout copyElements = ElementsOf(copy);
+    EXPECT_EQ(copyElements.size(), 7u);
+    for (const void* p : copyElements)
+        EXPECT_EQ(std::count(sourceElements.begin(), sourceElements.end(), p), 0) << p;
 }
 
 TEST(RecordCopy, ChangingTheCopyLeavesTheSourceAndViceVersa)
