@@ -55,12 +55,15 @@ fi
 started=$SECONDS
 tidy_rc=0
 # One file per clang-tidy process; headers of src/, include/ and tools/ are
-# checked as they are included.
+# checked as they are included. The compile commands are GCC's: clang
+# ignores GCC-only tuning flags (-falign-loops=...), which must not fail the
+# run under -Werror.
 xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet \
+    --extra-arg=-Wno-ignored-optimization-argument \
     --header-filter="^$root/(src|include|tools)/" <"$logs/tidy-files.txt" \
     >"$logs/clang-tidy.log" 2>&1 || tidy_rc=$?
 tidy_seconds=$((SECONDS - started))
-tidy_diagnostics=$(grep -cE '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$logs/clang-tidy.log" || true)
+tidy_diagnostics=$(grep -cE '^([^ ]+:[0-9]+:[0-9]+: )?(warning|error):' "$logs/clang-tidy.log" || true)
 if [ "$tidy_rc" -ne 0 ] || [ "$tidy_diagnostics" -ne 0 ]; then
     echo "--- clang-tidy (exit $tidy_rc)"
     grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers' \
