@@ -49,4 +49,23 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 
 [ "$1" = "--init" ] && exit 0
-exec "$WINE" "$@"
+
+# Wine's own process teardown now and then trips an assertion of the Linux
+# dynamic loader ("Inconsistency detected by ld.so: dl-fini.c") after the
+# program has finished, turning a passed run into a failure. Only a run that
+# failed with that message is tried once more; every other result stands.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+    rc=0
+    "$WINE" "$@" >"$out" 2>"$err" || rc=$?
+    if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q 'Inconsistency detected by ld.so' "$err"; then
+        echo "${0##*/}: Wine's loader failed at process exit; running again" >&2
+        continue
+    fi
+    break
+done
+cat "$out"
+cat "$err" >&2
+exit "$rc"
