@@ -8,11 +8,22 @@
 // matters in both directions: reading a byte as markup that the parser reads
 // as text, or the reverse, can shift everything after it, so no rule here is
 // "close enough" to the parser's. The character classes (white space,
-// letters, case folding) call the same C library functions with the same
-// arguments as TinyXML, so both agree under any locale.
+// letters, case folding) come from the same C library functions with the
+// same arguments as TinyXML, so both agree under any locale. Each scan
+// fills tables from those functions when it starts, so the locale in force
+// then decides, as it does for the parse that follows.
+//
+// The scan runs before every parse, so it is built for speed as well: one
+// table look-up classifies a byte, and its class is carried along so that
+// no byte is looked up twice; runs of white space, names and single-byte
+// characters go four bytes a round; the bytes that a UTF-8 lead byte covers
+// are stepped over unread (the terminator's position, found once with
+// strlen, tells whether they hold it); comments, CDATA sections and other
+// markup are searched for their end with memchr.
 #include "NestingScan.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include <tinyxml.h>
@@ -21,7 +32,15 @@ namespace Channel {
 namespace Doc {
 namespace {
 
+// The lexer reads bytes, so that a byte indexes a table directly.
+using Byte = unsigned char;
+// The classes of a byte, as bits.
+using Class = std::uint16_t;
+
 // --- Character classes ---------------------------------------------------
+//
+// These functions define the classes; the lexer's tables hold their values
+// for every byte.
 
 // White space: isspace of the byte, plus CR and LF.
 bool IsSpace(char c)
@@ -76,8 +95,9 @@ int Fold(char c, bool utf8)
 // True when `text` starts with `tag` (a prefix test: what follows is not
 // looked at). Stops at the first difference, so it never reads past the
 // terminator.
-bool StartsWith(const char* text, const char* tag, bool ignoreCase, bool utf8)
+bool StartsWith(const Byte* bytes, const char* tag, bool ignoreCase, bool utf8)
 {
+    const char* text = reinterpret_cast<const char*>(bytes);
     while (*text != '\0' && *tag != '\0'
            && (ignoreCase ? Fold(*text, utf8) == Fold(*tag, utf8) : *text == *tag)) {
         ++text;
@@ -86,7 +106,7 @@ bool StartsWith(const char* text, const char* tag, bool ignoreCase, bool utf8)
     return *tag == '\0';
 }
 
-int DigitValue(char c, bool hex)
+constexpr int DigitValue(Byte c, bool hex)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -99,6 +119,24 @@ int DigitValue(char c, bool hex)
     }
     return -1;
 }
+
+// The digits of both bases by byte, for the scan of a character reference:
+// bit 1 a decimal digit, bit 2 a hexadecimal one.
+struct DigitTable {
+    Byte kind[256];
+};
+
+constexpr DigitTable MakeDigitTable()
+{
+    DigitTable table{};
+    for (int i = 0; i < 256; ++i) {
+        const Byte c = static_cast<Byte>(i);
+        table.kind[i] = static_cast<Byte>((DigitValue(c, false) >= 0 ? 1 : 0) | (DigitValue(c, true) >= 0 ? 2 : 0));
+    }
+    return table;
+}
+
+constexpr DigitTable kDigits = MakeDigitTable();
 
 // The first bytes of a declaration's "encoding" value, decoded as TinyXML
 // stores them (entities resolved), up to the value's first zero byte. Five
@@ -166,65 +204,120 @@ enum class Markup {
 // at the terminator ends the scan as well.
 class Lexer {
 public:
-    explicit Lexer(bool condenseWhiteSpace) : condense_(condenseWhiteSpace) {}
+    // Bits of class_.
+    static constexpr Class kSpace = 1 << 0;            // IsSpace
+    static constexpr Class kNameStart = 1 << 1;        // IsNameStart
+    static constexpr Class kNameChar = 1 << 2;         // IsNameChar
+    static constexpr Class kFoldsToQuestion = 1 << 3;  // not zero, and folds as '?' does
+    static constexpr Class kSkippedSpace = 1 << 4;     // IsSpace, except 0xEF in UTF-8 reading
+    static constexpr Class kMarkLead = 1 << 5;         // 0xEF in UTF-8 reading
+    static constexpr Class kAttributeStart = 1 << 6;   // IsNameStart, and not one of '\0', '/', '>'
+    static constexpr Class kPlainNameStart = 1 << 7;   // IsNameStart, and none of '!', kFoldsToQuestion,
+                                                       // kSkippedSpace, kMarkLead
+    static constexpr Class kTerminator = 1 << 8;       // '\0'
+    static constexpr Class kGreater = 1 << 9;          // '>'
+    static constexpr Class kSlash = 1 << 10;           // '/'
+    static constexpr Class kEquals = 1 << 11;          // '='
+    static constexpr Class kQuote = 1 << 12;           // '"' and '\''
+    static constexpr Class kDoubleQuote = 1 << 13;     // '"'
+    static constexpr Class kLess = 1 << 14;            // '<'
 
-    bool Utf8() const { return utf8_; }
-    void SetUtf8(bool utf8) { utf8_ = utf8; }
-
-    // White space; in UTF-8 reading also the byte-order mark EF BB BF and the
-    // non-characters EF BF BE and EF BF BF, wherever they occur.
-    const char* SkipSpace(const char* p) const
+    // `end` is the text's terminator.
+    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8)
+        : end_(end), utf8_(utf8), condense_(condenseWhiteSpace)
     {
-        for (;;) {
-            if (utf8_ && static_cast<unsigned char>(p[0]) == 0xEF) {
-                const unsigned char second = static_cast<unsigned char>(p[1]);
-                const unsigned char third = second != 0 ? static_cast<unsigned char>(p[2]) : 0;
-                if ((second == 0xBB && third == 0xBF) || (second == 0xBF && (third == 0xBE || third == 0xBF))) {
-                    p += 3;
-                    continue;
-                }
-            }
-            if (*p == '\0' || !IsSpace(*p)) {
-                return p;
-            }
-            ++p;
+        FillTables();
+    }
+
+    void SetUtf8(bool utf8)
+    {
+        if (utf8 != utf8_) {
+            utf8_ = utf8;
+            FillTables();
         }
     }
 
-    Markup Classify(const char* p) const
+    // White space; in UTF-8 reading also the byte-order mark EF BB BF and the
+    // non-characters EF BF BE and EF BF BF, wherever they occur. `bits`
+    // holds the class of *p, and receives the class of the byte it stops at.
+    const Byte* SkipSpaceFrom(const Byte* p, Class& bits) const
     {
-        if (StartsWith(p, "<?xml", true, utf8_)) {
+        for (;;) {
+            if ((bits & kSkippedSpace) != 0) {
+                p = Run(p, kSkippedSpace, bits);
+            }
+            if ((bits & kMarkLead) == 0) {
+                return p;
+            }
+            // 0xEF in UTF-8 reading: the three-byte sequences are tested
+            // before white space.
+            const Byte second = p[1];
+            const Byte third = second != 0 ? p[2] : 0;
+            if ((second == 0xBB && third == 0xBF) || (second == 0xBF && (third == 0xBE || third == 0xBF))) {
+                p += 3;
+            } else if ((bits & kSpace) != 0) {
+                ++p;
+            } else {
+                return p;
+            }
+            bits = class_[*p];
+        }
+    }
+
+    // The same, where `bits` only receives the class.
+    const Byte* SkipSpace(const Byte* p, Class& bits) const
+    {
+        bits = class_[*p];
+        return SkipSpaceFrom(p, bits);
+    }
+
+    const Byte* SkipSpace(const Byte* p) const
+    {
+        Class bits = 0;
+        return SkipSpace(p, bits);
+    }
+
+    // `p` points at a '<'.
+    Markup Classify(const Byte* p) const
+    {
+        const Byte next = p[1];
+        const Class bits = class_[next];
+        if ((bits & kPlainNameStart) != 0) {
+            return Markup::Element;
+        }
+        if ((bits & kFoldsToQuestion) != 0 && StartsWith(p + 2, "xml", true, utf8_)) {
             return Markup::Declaration;
         }
-        if (StartsWith(p, "<!--", false, utf8_)) {
-            return Markup::Comment;
-        }
-        if (StartsWith(p, "<![CDATA[", false, utf8_)) {
-            return Markup::CData;
-        }
-        if (StartsWith(p, "<!", false, utf8_)) {
+        if (next == '!') {
+            if (p[2] == '-' && p[3] == '-') {
+                return Markup::Comment;
+            }
+            if (StartsWith(p + 2, "[CDATA[", false, utf8_)) {
+                return Markup::CData;
+            }
             return Markup::Unknown;
         }
         // No white space is allowed between '<' and the name here.
-        return IsNameStart(p[1]) ? Markup::Element : Markup::Unknown;
+        return (bits & kNameStart) != 0 ? Markup::Element : Markup::Unknown;
     }
 
     // A comment runs to the first "-->" after "<!--" (nothing is decoded).
-    static const char* Comment(const char* p)
+    // Unterminated, it runs to the end of the text.
+    const Byte* Comment(const Byte* p) const
     {
-        for (p += 4; *p != '\0'; ++p) {
-            if (p[0] == '-' && p[1] == '-' && p[2] == '>') {
+        for (p += 4; (p = Find(p, '-')) != nullptr; ++p) {
+            if (p[1] == '-' && p[2] == '>') {
                 return p + 3;
             }
         }
-        return p;
+        return nullptr;
     }
 
     // A CDATA section runs to the first "]]>" after "<![CDATA[", byte by byte.
-    static const char* CData(const char* p)
+    const Byte* CData(const Byte* p) const
     {
-        for (p += 9; *p != '\0'; ++p) {
-            if (p[0] == ']' && p[1] == ']' && p[2] == '>') {
+        for (p += 9; (p = Find(p, ']')) != nullptr; ++p) {
+            if (p[1] == ']' && p[2] == '>') {
                 return p + 3;
             }
         }
@@ -233,21 +326,17 @@ public:
 
     // Anything else that starts with '<' (a DOCTYPE with its internal subset,
     // "<?name", "< a", "<1", an end tag at top level) runs to the first '>'.
-    static const char* Unknown(const char* p)
+    const Byte* Unknown(const Byte* p) const
     {
-        for (++p; *p != '\0'; ++p) {
-            if (*p == '>') {
-                return p + 1;
-            }
-        }
-        return p;
+        p = Find(p + 1, '>');
+        return p != nullptr ? p + 1 : nullptr;
     }
 
     // "<?xml" and then, until a '>' that is not inside a value: the
     // attributes "version", "encoding" and "standalone" (prefixes, any case),
     // read as element attributes are; anything else is skipped up to white
     // space or '>'. `encoding` receives the last "encoding" value.
-    const char* Declaration(const char* p, EncodingValue& encoding) const
+    const Byte* Declaration(const Byte* p, EncodingValue& encoding) const
     {
         encoding.Clear();
         p += 5;
@@ -265,7 +354,7 @@ public:
                 encoding.Clear();
                 p = Attribute(p, &encoding);
             } else {
-                while (*p != '\0' && *p != '>' && !IsSpace(*p)) {
+                while (*p != '\0' && *p != '>' && (class_[*p] & kSpace) == 0) {
                     ++p;
                 }
             }
@@ -278,37 +367,45 @@ public:
 
     // An element's start tag: '<', white space, a name, then attributes up
     // to "/>" (`selfClosing` set) or '>'. `name` receives the name's first
-    // byte; `attributes` counts the attributes read, also when the tag then
-    // fails. With `stopPastLimit` the tag is left as soon as the count passes
-    // kMaxAttributesPerElement.
-    const char* StartTag(const char* p, const char*& name, int& attributes, bool& selfClosing,
-                         bool stopPastLimit) const
+    // byte and `nameLength` its length; `attributes` counts the attributes
+    // read, also when the tag then fails. With `stopPastLimit` the tag is
+    // left as soon as the count passes kMaxAttributesPerElement.
+    const Byte* StartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes,
+                         bool& selfClosing, bool stopPastLimit) const
     {
         attributes = 0;
         selfClosing = false;
-        p = SkipSpace(p + 1);
-        name = p;
-        if (!IsNameStart(*p)) {
-            return nullptr;
-        }
-        p = NameEnd(p);
-        while (*p != '\0') {
-            p = SkipSpace(p);
-            if (*p == '\0') {
+        if ((class_[p[1]] & kPlainNameStart) != 0) {
+            name = p + 1;
+        } else {
+            name = SkipSpace(p + 1);
+            if ((class_[*name] & kNameStart) == 0) {
                 return nullptr;
             }
-            if (*p == '/') {
-                if (p[1] != '>') {
-                    return nullptr;
+        }
+        // A name start is a name character too (every letter is alphanumeric).
+        Class bits = 0;
+        p = NameEnd(name + 1, bits);
+        nameLength = static_cast<std::size_t>(p - name);
+        for (;;) {
+            if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
+                p = SkipSpaceFrom(p, bits);
+            }
+            // '\0', '/' and '>' are tested before an attribute: a name start
+            // that is none of them starts one.
+            if ((bits & kAttributeStart) == 0) {
+                if ((bits & kGreater) != 0) {
+                    return p + 1;
                 }
-                selfClosing = true;
-                return p + 2;
+                if ((bits & kSlash) != 0 && p[1] == '>') {
+                    selfClosing = true;
+                    return p + 2;
+                }
+                return nullptr;   // '\0', a '/' alone, or no name start
             }
-            if (*p == '>') {
-                return p + 1;
-            }
-            p = Attribute(p, nullptr);
-            if (p == nullptr || *p == '\0') {
+            p = NameEnd(p + 1, bits);
+            p = ValueAfterName(p, bits);
+            if (p == nullptr || (bits & kTerminator) != 0) {
                 return nullptr;
             }
             // A repeated name fails the parse. The scan compares no names
@@ -319,28 +416,28 @@ public:
                 return p;
             }
         }
-        return nullptr;
     }
 
-    // The end tag of the element whose name starts at `name`: "</", exactly
-    // that name, white space, '>'. Without the name (deeper than the names
-    // kept) any end tag is taken to match: the parser would fail at a wrong
-    // one, and whatever follows a failure is never built.
-    const char* EndTag(const char* p, const char* name) const
+    // The end tag of the element whose name is `name` (`length` bytes: all
+    // the name characters from its start on): "</", exactly that name, white
+    // space, '>'. Without the name (deeper than the names kept) any end tag
+    // is taken to match: the parser would fail at a wrong one, and whatever
+    // follows a failure is never built.
+    const Byte* EndTag(const Byte* p, const Byte* name, std::size_t length) const
     {
         p += 2;
         if (name == nullptr) {
-            while (*p != '\0' && *p != '>') {
-                ++p;
-            }
-            return *p == '>' ? p + 1 : nullptr;
+            p = Find(p, '>');
+            return p != nullptr ? p + 1 : nullptr;
         }
-        for (; IsNameChar(*name); ++name, ++p) {
-            if (*p != *name) {
+        // Byte by byte: the terminator differs from every name byte, so the
+        // comparison stops there at the latest.
+        for (std::size_t i = 0; i < length; ++i) {
+            if (p[i] != name[i]) {
                 return nullptr;
             }
         }
-        p = SkipSpace(p);
+        p = SkipSpace(p + length);
         return *p == '>' ? p + 1 : nullptr;
     }
 
@@ -348,32 +445,176 @@ public:
     // character step. `p` is the text's first byte after white space, `raw`
     // the position before that white space: when white space is kept the
     // parser reads the text from there.
-    const char* Text(const char* p, const char* raw) const
+    const Byte* Text(const Byte* p, const Byte* raw) const
     {
-        if (!condense_) {
-            p = raw;
+        p = SkipChars(condense_ ? p : raw, textSteps_);
+        // The parser fails unless something follows the '<'.
+        return (p != nullptr && p[1] != '\0') ? p : nullptr;
+    }
+
+private:
+    // The step tables give the number of bytes that a character takes by
+    // its first byte (1 to 4), or one of these.
+    using Step = signed char;
+    static constexpr Step kStop = 0;        // the end of the text or value: '<' or the quote
+    static constexpr Step kReference = -1;  // '&'
+    static constexpr Step kEnd = -2;        // the terminator
+
+    // Fills the tables from the class functions, for the current reading.
+    void FillTables()
+    {
+        const int question = Fold('?', utf8_);
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(i);
+            Class bits = 0;
+            if (c == '\0') {
+                // The terminator is in no other class, so that every run
+                // stops there.
+                bits = kTerminator;
+            } else {
+                if (IsSpace(c)) {
+                    bits |= kSpace;
+                    if (!(utf8_ && i == 0xEF)) {
+                        bits |= kSkippedSpace;
+                    }
+                }
+                if (IsNameStart(c)) {
+                    bits |= kNameStart;
+                    if (c != '/' && c != '>') {
+                        bits |= kAttributeStart;
+                    }
+                }
+                if (IsNameChar(c)) {
+                    bits |= kNameChar;
+                }
+                if (Fold(c, utf8_) == question) {
+                    bits |= kFoldsToQuestion;
+                }
+                if (utf8_ && i == 0xEF) {
+                    bits |= kMarkLead;
+                }
+                // A name start after '<' that leaves no doubt: the start of
+                // an element's name, with no white space to skip first.
+                if ((bits & kNameStart) != 0 && (bits & (kFoldsToQuestion | kSkippedSpace | kMarkLead)) == 0
+                    && c != '!') {
+                    bits |= kPlainNameStart;
+                }
+                bits |= c == '>' ? kGreater : c == '/' ? kSlash : c == '=' ? kEquals : c == '<' ? kLess : 0;
+                if (c == '"' || c == '\'') {
+                    bits |= kQuote;
+                }
+                if (c == '"') {
+                    bits |= kDoubleQuote;
+                }
+            }
+            class_[i] = bits;
+
+            // A value reads every byte with StepChar, and ends at its quote
+            // (the other quote is a plain character). Text stops at '\0' and
+            // '<' before anything else, then steps over condensed white space
+            // byte by byte and reads the rest with StepChar.
+            const Step length = static_cast<Step>(utf8_ ? Utf8Length(c) : 1);
+            const Step step = c == '\0' ? kEnd : c == '&' ? kReference : length;
+            doubleQuotedSteps_[i] = c == '"' ? kStop : step;
+            singleQuotedSteps_[i] = c == '\'' ? kStop : step;
+            if (c == '<') {
+                textSteps_[i] = kStop;
+            } else if (c != '\0' && condense_ && IsSpace(c)) {
+                textSteps_[i] = 1;
+            } else {
+                textSteps_[i] = step;
+            }
         }
-        while (*p != '\0' && *p != '<') {
-            if (condense_ && IsSpace(*p)) {
-                ++p;    // condensed white space is stepped over byte by byte
+    }
+
+    // The first byte from `p` (at most the terminator) on that is `c`, or
+    // null if the text ends first.
+    const Byte* Find(const Byte* p, Byte c) const
+    {
+        return static_cast<const Byte*>(std::memchr(p, c, static_cast<std::size_t>(end_ - p)));
+    }
+
+    // The first byte from `p` on that is no name character; `bits`
+    // receives its class.
+    const Byte* NameEnd(const Byte* p, Class& bits) const
+    {
+        bits = class_[*p];
+        return (bits & kNameChar) != 0 ? Run(p, kNameChar, bits) : p;
+    }
+
+    // From `p`, whose class `bits` has `in`, to the first byte whose class
+    // has not; `bits` receives that class. Four bytes a round; a byte is read
+    // only when the one before it is in the run, so never past the
+    // terminator (which is in no run).
+    const Byte* Run(const Byte* p, Class in, Class& bits) const
+    {
+        for (;;) {
+            if (((bits = class_[p[1]]) & in) == 0) {
+                return p + 1;
+            }
+            if (((bits = class_[p[2]]) & in) == 0) {
+                return p + 2;
+            }
+            if (((bits = class_[p[3]]) & in) == 0) {
+                return p + 3;
+            }
+            if (((bits = class_[p[4]]) & in) == 0) {
+                return p + 4;
+            }
+            p += 4;
+        }
+    }
+
+    // Characters of text or of a quoted value as StepChar reads them, by
+    // the step table for the one or the other, up to a byte whose step is
+    // kStop. Returns its position, or null where the text ends first or a
+    // reference fails the parse.
+    const Byte* SkipChars(const Byte* p, const Step (&steps)[256]) const
+    {
+        for (;;) {
+            // Single-byte characters, four a round.
+            for (;;) {
+                if (steps[p[0]] != 1) {
+                    break;
+                }
+                if (steps[p[1]] != 1) {
+                    p += 1;
+                    break;
+                }
+                if (steps[p[2]] != 1) {
+                    p += 2;
+                    break;
+                }
+                if (steps[p[3]] != 1) {
+                    p += 3;
+                    break;
+                }
+                p += 4;
+            }
+            // UTF-8 sequences: the bytes a lead byte covers are not looked
+            // at, but the terminator among them ends the text.
+            Step step = steps[*p];
+            while (step > 1) {
+                p += step;
+                if (p > end_) {
+                    return nullptr;
+                }
+                step = steps[*p];
+            }
+            if (step == 1) {
                 continue;
             }
-            p = StepChar(p, nullptr);
+            if (step == kStop) {
+                return p;
+            }
+            if (step == kEnd) {
+                return nullptr;
+            }
+            p = Reference(p, nullptr);
             if (p == nullptr) {
                 return nullptr;
             }
         }
-        // The parser fails unless something follows the '<'.
-        return (*p != '\0' && p[1] != '\0') ? p : nullptr;
-    }
-
-private:
-    static const char* NameEnd(const char* p)
-    {
-        while (IsNameChar(*p)) {
-            ++p;
-        }
-        return p;
     }
 
     // One character of text or of a quoted value. In UTF-8 reading a lead
@@ -381,11 +622,12 @@ private:
     // a '<', a quote or an '&' among them is not seen. A sequence cut short
     // by the terminator ends the text (the parser lands on the zero bytes
     // after it). Otherwise '&' starts a reference; `decoded` (legacy reading
-    // only) receives the byte the parser stores.
-    const char* StepChar(const char* p, EncodingValue* decoded) const
+    // only) receives the byte the parser stores. SkipChars reads the same
+    // way without decoding.
+    const Byte* StepChar(const Byte* p, EncodingValue* decoded) const
     {
         if (utf8_) {
-            const int length = Utf8Length(*p);
+            const int length = Utf8Length(static_cast<char>(*p));
             if (length > 1) {
                 for (int i = 1; i < length; ++i) {
                     if (p[i] == '\0') {
@@ -399,7 +641,7 @@ private:
             return Reference(p, decoded);
         }
         if (decoded != nullptr) {
-            decoded->Put(*p);
+            decoded->Put(static_cast<char>(*p));
         }
         return p + 1;
     }
@@ -412,59 +654,104 @@ private:
     //   'x' makes it hexadecimal.
     // - "&amp;", "&lt;", "&gt;", "&quot;", "&apos;": one byte each.
     // - any other '&' is one byte, which the parser drops from the value.
-    static const char* Reference(const char* p, EncodingValue* decoded)
+    static const Byte* Reference(const Byte* p, EncodingValue* decoded)
     {
         if (p[1] == '#' && p[2] != '\0') {
             const bool hex = p[2] == 'x';
             if (hex && p[3] == '\0') {
                 return nullptr;
             }
-            const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
-            if (semicolon == nullptr) {
-                return nullptr;
-            }
-            const char stop = hex ? 'x' : '#';
-            unsigned value = 0;
-            unsigned weight = 1;
-            for (const char* q = semicolon - 1; *q != stop; --q) {
-                const int digit = DigitValue(*q, hex);
-                if (digit < 0) {
+            // One pass forward to the ';', noting whether everything since
+            // the last 'x' or '#' (the one at the start, if no later one) is
+            // a digit: the same test as walking back from the ';'.
+            const Byte stop = hex ? 'x' : '#';
+            const Byte digit = hex ? 2 : 1;
+            const Byte* q = p + (hex ? 3 : 2);
+            bool digits = true;
+            for (;; ++q) {
+                // A digit changes nothing (neither 'x' nor '#' is one).
+                if ((kDigits.kind[*q] & digit) != 0) {
+                    continue;
+                }
+                if (*q == ';') {
+                    break;
+                }
+                if (*q == '\0') {
                     return nullptr;
                 }
-                value += weight * static_cast<unsigned>(digit);
-                weight *= hex ? 16U : 10U;
+                digits = *q == stop;
+            }
+            if (!digits) {
+                return nullptr;
             }
             if (decoded != nullptr) {
+                unsigned value = 0;
+                unsigned weight = 1;
+                for (const Byte* d = q - 1; *d != stop; --d) {
+                    value += weight * static_cast<unsigned>(DigitValue(*d, hex));
+                    weight *= hex ? 16U : 10U;
+                }
                 decoded->Put(static_cast<char>(value & 0xFFU));
             }
-            return semicolon + 1;
+            return q + 1;
         }
-        static const struct {
-            const char* text;
-            std::size_t length;
-            char value;
-        } kNamed[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
-        for (const auto& named : kNamed) {
-            if (std::strncmp(named.text, p, named.length) == 0) {
-                if (decoded != nullptr) {
-                    decoded->Put(named.value);
-                }
-                return p + named.length;
+        // The named references, compared byte by byte so that the first
+        // difference (at the latest the terminator) ends the comparison.
+        const Byte* after = nullptr;
+        char value = '\0';
+        switch (p[1]) {
+        case 'a':
+            if (p[2] == 'm' && p[3] == 'p' && p[4] == ';') {
+                after = p + 5;
+                value = '&';
+            } else if (p[2] == 'p' && p[3] == 'o' && p[4] == 's' && p[5] == ';') {
+                after = p + 6;
+                value = '\'';
             }
+            break;
+        case 'l':
+            if (p[2] == 't' && p[3] == ';') {
+                after = p + 4;
+                value = '<';
+            }
+            break;
+        case 'g':
+            if (p[2] == 't' && p[3] == ';') {
+                after = p + 4;
+                value = '>';
+            }
+            break;
+        case 'q':
+            if (p[2] == 'u' && p[3] == 'o' && p[4] == 't' && p[5] == ';') {
+                after = p + 6;
+                value = '"';
+            }
+            break;
+        default:
+            break;
         }
-        return p + 1;
+        if (after == nullptr) {
+            return p + 1;
+        }
+        if (decoded != nullptr) {
+            decoded->Put(value);
+        }
+        return after;
     }
 
     // An attribute: a name, white space, '=', white space, then a value in
     // '...' or "..." (read character by character, see StepChar) or a bare
     // value up to white space, '/' or '>', in which a quote fails the parse.
-    const char* Attribute(const char* p, EncodingValue* decoded) const
+    // The caller has skipped the white space before the name. This is the
+    // declaration's reading, which can decode the value; ValueAfterName reads
+    // an element's attributes the same way.
+    const Byte* Attribute(const Byte* p, EncodingValue* decoded) const
     {
-        p = SkipSpace(p);
-        if (!IsNameStart(*p)) {
+        if ((class_[*p] & kNameStart) == 0) {
             return nullptr;
         }
-        p = NameEnd(p);
+        Class bits = 0;
+        p = NameEnd(p + 1, bits);
         if (*p == '\0') {
             return nullptr;
         }
@@ -477,7 +764,7 @@ private:
             return nullptr;
         }
         if (*p == '\'' || *p == '"') {
-            const char quote = *p++;
+            const Byte quote = *p++;
             while (*p != '\0' && *p != quote) {
                 p = StepChar(p, decoded);
                 if (p == nullptr) {
@@ -486,19 +773,63 @@ private:
             }
             return *p == quote ? p + 1 : nullptr;
         }
-        while (*p != '\0' && !IsSpace(*p) && *p != '/' && *p != '>') {
+        while (*p != '\0' && (class_[*p] & kSpace) == 0 && *p != '/' && *p != '>') {
             if (*p == '\'' || *p == '"') {
                 return nullptr;
             }
             if (decoded != nullptr) {
-                decoded->Put(*p);
+                decoded->Put(static_cast<char>(*p));
             }
             ++p;
         }
         return p;
     }
 
-    bool utf8_ = false;
+    // An element's attribute from the end of its name (`bits`: the class of
+    // the byte there) to the end of its value, where `bits` receives the
+    // class of the byte that follows. A name that runs to the terminator
+    // fails at the '=' test.
+    const Byte* ValueAfterName(const Byte* p, Class& bits) const
+    {
+        if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
+            p = SkipSpaceFrom(p, bits);
+        }
+        if ((bits & kEquals) == 0) {
+            return nullptr;
+        }
+        ++p;
+        bits = class_[*p];
+        if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
+            p = SkipSpaceFrom(p, bits);
+        }
+        if ((bits & kQuote) != 0) {
+            p = SkipChars(p + 1, (bits & kDoubleQuote) != 0 ? doubleQuotedSteps_ : singleQuotedSteps_);
+            if (p == nullptr) {
+                return nullptr;
+            }
+            ++p;
+            bits = class_[*p];
+            return p;
+        }
+        if ((bits & kTerminator) != 0) {
+            return nullptr;
+        }
+        // A bare value.
+        while ((bits & (kTerminator | kSpace | kSlash | kGreater)) == 0) {
+            if ((bits & kQuote) != 0) {
+                return nullptr;
+            }
+            bits = class_[*++p];
+        }
+        return p;
+    }
+
+    Class class_[256];             // the class bits of every byte
+    Step doubleQuotedSteps_[256];  // the steps in a value in "..."
+    Step singleQuotedSteps_[256];  // the steps in a value in '...'
+    Step textSteps_[256];          // the steps in text
+    const Byte* end_;
+    bool utf8_;
     bool condense_;
 };
 
@@ -507,98 +838,109 @@ private:
 // enough for every document the limit lets through.
 constexpr int kKeptNames = kMaxNestingDepth + 1;
 
-ShapeScan Scan(const char* text, bool stopPastLimit)
+struct OpenName {
+    const Byte* text;
+    std::size_t length;
+};
+
+ShapeScan Scan(const char* start, bool stopPastLimit)
 {
     ShapeScan shape{0, 0, kNoOffset, kNoOffset};
-    if (text == nullptr || *text == '\0') {
+    if (start == nullptr || *start == '\0') {
         return shape;
     }
+    const Byte* text = reinterpret_cast<const Byte*>(start);
 
-    Lexer lexer(TiXmlBase::IsWhiteSpaceCondensed());
     // The encoding is undetermined until a byte-order mark at the very start
     // (UTF-8) or the first top-level declaration settles it.
-    bool encodingKnown = false;
-    if (StartsWith(text, "\xEF\xBB\xBF", false, false)) {
-        lexer.SetUtf8(true);
-        encodingKnown = true;
-    }
+    const bool byteOrderMark = StartsWith(text, "\xEF\xBB\xBF", false, false);
+    bool encodingKnown = byteOrderMark;
+    Lexer lexer(text + std::strlen(start), TiXmlBase::IsWhiteSpaceCondensed(), byteOrderMark);
 
-    const char* names[kKeptNames] = {};
+    OpenName names[kKeptNames];
     EncodingValue encoding;
     int depth = 0;
-    const char* raw = text;
-    const char* p = lexer.SkipSpace(text);
-    while (p != nullptr && *p != '\0') {
-        if (*p != '<') {
-            if (depth == 0) {
+    int maxDepth = 0;
+    int maxAttributes = 0;
+    const Byte* raw = text;
+    Class bits = 0;    // the class of *p
+    const Byte* p = lexer.SkipSpace(text, bits);
+    for (;;) {
+        if ((bits & Lexer::kLess) == 0) {
+            if ((bits & Lexer::kTerminator) != 0 || depth == 0) {
                 break;    // text at top level ends the document, without error
             }
             p = lexer.Text(p, raw);
-        } else if (depth > 0 && p[1] == '/') {
-            p = lexer.EndTag(p, depth <= kKeptNames ? names[depth - 1] : nullptr);
+        } else if (p[1] == '/' && depth > 0) {
+            if (depth <= kKeptNames) {
+                const OpenName& open = names[depth - 1];
+                p = lexer.EndTag(p, open.text, open.length);
+            } else {
+                p = lexer.EndTag(p, nullptr, 0);
+            }
             if (p != nullptr) {
                 --depth;
             }
         } else {
-            switch (lexer.Classify(p)) {
-            case Markup::Declaration:
+            const Markup markup = lexer.Classify(p);
+            if (markup == Markup::Element) {
+                // The element joins the tree even when its start tag fails.
+                const Byte* const element = p;
+                const int level = depth + 1;
+                if (level > maxDepth) {
+                    maxDepth = level;
+                    // The first element past the limit is always a new
+                    // deepest one, and one level past it.
+                    if (level == kMaxNestingDepth + 1) {
+                        shape.depthOffset = static_cast<std::size_t>(element - text);
+                        if (stopPastLimit) {
+                            break;
+                        }
+                    }
+                }
+                const Byte* name = nullptr;
+                std::size_t nameLength = 0;
+                int attributes = 0;
+                bool selfClosing = false;
+                p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit);
+                if (attributes > maxAttributes) {
+                    maxAttributes = attributes;
+                    // The first element past the limit is a new maximum.
+                    if (attributes > kMaxAttributesPerElement && shape.attributesOffset == kNoOffset) {
+                        shape.attributesOffset = static_cast<std::size_t>(element - text);
+                        if (stopPastLimit) {
+                            break;
+                        }
+                    }
+                }
+                if (p != nullptr && !selfClosing) {
+                    if (level <= kKeptNames) {
+                        names[level - 1] = OpenName{name, nameLength};
+                    }
+                    depth = level;
+                }
+            } else if (markup == Markup::Comment) {
+                p = lexer.Comment(p);
+            } else if (markup == Markup::Declaration) {
                 p = lexer.Declaration(p, encoding);
                 if (depth == 0 && !encodingKnown) {
                     lexer.SetUtf8(encoding.MeansUtf8());
                     encodingKnown = true;
                 }
-                break;
-            case Markup::Comment:
-                p = Lexer::Comment(p);
-                break;
-            case Markup::CData:
-                p = Lexer::CData(p);
-                break;
-            case Markup::Unknown:
-                p = Lexer::Unknown(p);
-                break;
-            case Markup::Element: {
-                // The element joins the tree even when its start tag fails.
-                const std::size_t offset = static_cast<std::size_t>(p - text);
-                const int level = depth + 1;
-                if (level > shape.maxDepth) {
-                    shape.maxDepth = level;
-                }
-                if (level > kMaxNestingDepth && shape.depthOffset == kNoOffset) {
-                    shape.depthOffset = offset;
-                    if (stopPastLimit) {
-                        return shape;
-                    }
-                }
-                const char* name = nullptr;
-                int attributes = 0;
-                bool selfClosing = false;
-                p = lexer.StartTag(p, name, attributes, selfClosing, stopPastLimit);
-                if (attributes > shape.maxAttributes) {
-                    shape.maxAttributes = attributes;
-                }
-                if (attributes > kMaxAttributesPerElement && shape.attributesOffset == kNoOffset) {
-                    shape.attributesOffset = offset;
-                    if (stopPastLimit) {
-                        return shape;
-                    }
-                }
-                if (p != nullptr && !selfClosing) {
-                    if (level <= kKeptNames) {
-                        names[level - 1] = name;
-                    }
-                    depth = level;
-                }
-                break;
-            }
+            } else if (markup == Markup::CData) {
+                p = lexer.CData(p);
+            } else {
+                p = lexer.Unknown(p);
             }
         }
         if (p == nullptr) {
             break;
         }
         raw = p;
-        p = lexer.SkipSpace(p);
+        p = lexer.SkipSpace(p, bits);
     }
+    shape.maxDepth = maxDepth;
+    shape.maxAttributes = maxAttributes;
     return shape;
 }
 

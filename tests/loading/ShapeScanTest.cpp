@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -272,6 +273,85 @@ TEST(ShapeScan, NullTextScansAsEmpty)
     EXPECT_EQ(scan.maxAttributes, 0);
     EXPECT_EQ(scan.depthOffset, kNoOffset);
     EXPECT_TRUE(WithinShapeLimits(nullptr));
+}
+
+// Texts that end inside a construct: a UTF-8 lead byte whose sequence the
+// terminator cuts short (in text and in a value), and every construct that
+// is searched for its end. The scan must stop at the terminator: it gives
+// TinyXML's figures from a buffer that ends right there (which a sanitizer
+// build checks for reads past it) and from one where markup follows the
+// terminator, which a scan that went on would count.
+TEST(ShapeScan, StopsAtTheTerminator)
+{
+    static const char* const kTruncated[] = {
+        "\xEF\xBB\xBF<a><b/>\xE2",
+        "\xEF\xBB\xBF<a><b/>\xE2\x82",
+        "\xEF\xBB\xBF<a><b/>\xF0\x9F\x98",
+        "\xEF\xBB\xBF<a><b/>\xC3",
+        "\xEF\xBB\xBF<a><b x='\xE2",
+        "\xEF\xBB\xBF<a><b x=\"\xF0\x9F",
+        "\xEF\xBB\xBF<a><b x='1'>\xEF\xBB",
+        "<a><b/><!-- <c>",
+        "<a><b/><![CDATA[ <c> ]]",
+        "<a><b/><!DOCTYPE c",
+        "<a><b/>&#x12",
+        "<a><b/>&#",
+        "<a><b x='&#x",
+        "<a><b x='1",
+        "<a><b x=",
+        "<a><bcd",
+        "<a><b></b",
+        "<a><abc></ab",
+        "<?xml version='1.0",
+        "<a><b/><",
+    };
+    for (const char* text : kTruncated) {
+        SCOPED_TRACE(Shown(text));
+        const std::size_t size = std::char_traits<char>::length(text);
+        const TreeShape tree = ParsedShape(text);
+
+        const std::unique_ptr<char[]> exact(new char[size + 1]);
+        std::char_traits<char>::copy(exact.get(), text, size + 1);
+        const ShapeScan alone = ScanShape(exact.get());
+        EXPECT_EQ(alone.maxDepth, tree.depth);
+        EXPECT_EQ(alone.maxAttributes, tree.attributes);
+
+        std::string followed(text, size);
+        followed += '\0';
+        followed += "<g><g><g><g x='1' y='2'>";
+        const ShapeScan scan = ScanShape(followed.c_str());
+        EXPECT_EQ(scan.maxDepth, tree.depth);
+        EXPECT_EQ(scan.maxAttributes, tree.attributes);
+    }
+}
+
+// Names, white space, values and text of every length up to a few rounds of
+// the scan's four-byte steps, in ASCII and in multi-byte UTF-8 characters:
+// a step that ends one byte early or late desynchronises the scan from the
+// parser, which shows in the figures.
+TEST(ShapeScan, RunsOfEveryLengthMatchTinyXml)
+{
+    static const char* const kUnits[] = {"n", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+    for (int length = 0; length <= 13; ++length) {
+        for (const char* unit : kUnits) {
+            std::string run;
+            for (int i = 0; i < length; ++i) {
+                run += unit;
+            }
+            const std::string space(static_cast<std::size_t>(length), ' ');
+            const std::string name = "e" + run;
+            const std::string text = "\xEF\xBB\xBF<r" + space + "><" + name + space + " a" + run + space + "=" + space
+                + "'" + run + "'" + space + " b=\"" + run + "\"" + space + ">" + run + space + "<c/>" + run + "</" + name
+                + space + "><d/></r>";
+            SCOPED_TRACE(Shown(text));
+            const TreeShape tree = ParsedShape(text);
+            ASSERT_EQ(tree.depth, 3);
+            ASSERT_EQ(tree.attributes, 2);
+            const ShapeScan scan = Scan(text);
+            EXPECT_EQ(scan.maxDepth, tree.depth);
+            EXPECT_EQ(scan.maxAttributes, tree.attributes);
+        }
+    }
 }
 
 // --- Limits ----------------------------------------------------------------
