@@ -71,10 +71,14 @@ bool CChannelTypeConfigInfo::LoadTypeList()
 
         void SubType(const Doc::SubTypeEntry& entry) override
         {
-            stChannelSubType subType;
-            subType.strSubTypeName = entry.name;
-            subType.dwSubTypeID = entry.subTypeId;
-            m_target->Push_back(subType);
+            // Appends an empty record and decodes the name straight into the
+            // stored one: no temporary string to share and release again.
+            // Should the decode throw, the half-filled group is never
+            // appended, since the exception ends the load.
+            m_target->Push_back(m_emptySubType);
+            stChannelSubType* stored = m_target->GetByIndex(m_target->GetCount() - 1);
+            stored->dwSubTypeID = entry.subTypeId;
+            stored->strSubTypeName = entry.name;
         }
 
     private:
@@ -84,13 +88,14 @@ bool CChannelTypeConfigInfo::LoadTypeList()
         std::optional<CMSStringEx> m_typeName;
         std::optional<CChannelSubTypeGroup> m_group;
         CChannelSubTypeGroup* m_target = nullptr;
+        const stChannelSubType m_emptySubType;
     };
 
     // Whatever way the load ends, the list holds only what this load appended.
     ClearMainTypeList();
 
-    // Declared in reverse of their release order: the document goes first,
-    // then the path, then the buffer.
+    // The buffer is declared first so that it outlives every early return;
+    // once parsed it is freed at once (see below).
     std::vector<char> buffer;
     const CMSStringEx path = CTvrDataFileHelper::GetVoidceChannelTypePath();
     const int length = CTvrDataFileHelper::GetDataFileDecLen(path);
@@ -107,6 +112,11 @@ bool CChannelTypeConfigInfo::LoadTypeList()
     if (Doc::PrepareAndParse(buffer.data(), static_cast<std::size_t>(length), document) != Doc::TextOutcome::Parsed) {
         return false;
     }
+    // TinyXML keeps copies of everything it read, so the text can go now.
+    // Freeing a block this large makes malloc merge all its small free
+    // chunks first; done here, before the walk and the document's release
+    // have freed tens of thousands of them, that merge finds almost none.
+    std::vector<char>().swap(buffer);
     const TiXmlElement* root = Doc::FindRoot(document);
     if (root == nullptr) {
         return false;

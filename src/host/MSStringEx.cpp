@@ -151,11 +151,28 @@ wchar_t* DecodeUtf8(const unsigned char* s, std::size_t n, wchar_t* out)
 {
     const unsigned char* const end = s + n;
     while (s < end) {
-        const unsigned lead = *s++;
+        const unsigned lead = *s;
         if (lead < 0x80) {
             *out++ = static_cast<wchar_t>(lead);
+            ++s;
             continue;
         }
+        // Fast path for the common three-byte forms: a lead E1..EC or EE..EF
+        // (no narrowed second-byte range) and two continuation bytes, checked
+        // together. Anything else takes the general path below.
+        if (end - s >= 3 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED &&
+            (((s[1] & 0xC0u) << 8) | (s[2] & 0xC0u)) == 0x8080u) {
+            *out++ = static_cast<wchar_t>(((lead & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu));
+            s += 3;
+            continue;
+        }
+        // The same for two-byte forms: a lead C2..DF and one continuation byte.
+        if (end - s >= 2 && lead >= 0xC2 && lead <= 0xDF && (s[1] & 0xC0u) == 0x80u) {
+            *out++ = static_cast<wchar_t>(((lead & 0x1Fu) << 6) | (s[1] & 0x3Fu));
+            s += 2;
+            continue;
+        }
+        ++s;
         unsigned need;
         unsigned lo = 0x80;
         unsigned hi = 0xBF;
