@@ -72,10 +72,10 @@ for shape in classified flat; do
     if (( annotate )); then
         echo
         echo "  LoadTypeList, by function (inclusive):"
-        callgrind_annotate --inclusive=yes "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -40
+        callgrind_annotate --inclusive=yes "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -40 || true
         echo
         echo "  LoadTypeList, by function (self):"
-        callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30
+        callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
     fi
 done
 
