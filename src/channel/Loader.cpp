@@ -94,8 +94,8 @@ bool CChannelTypeConfigInfo::LoadTypeList()
     // Whatever way the load ends, the list holds only what this load appended.
     ClearMainTypeList();
 
-    // The buffer is declared first so that it outlives every early return;
-    // once parsed it is freed at once (see below).
+    // Declared in reverse of their release order: the document goes first,
+    // then the path, then the buffer.
     std::vector<char> buffer;
     const CMSStringEx path = CTvrDataFileHelper::GetVoidceChannelTypePath();
     const int length = CTvrDataFileHelper::GetDataFileDecLen(path);
@@ -112,11 +112,6 @@ bool CChannelTypeConfigInfo::LoadTypeList()
     if (Doc::PrepareAndParse(buffer.data(), static_cast<std::size_t>(length), document) != Doc::TextOutcome::Parsed) {
         return false;
     }
-    // TinyXML keeps copies of everything it read, so the text can go now.
-    // Freeing a block this large makes malloc merge all its small free
-    // chunks first; done here, before the walk and the document's release
-    // have freed tens of thousands of them, that merge finds almost none.
-    std::vector<char>().swap(buffer);
     const TiXmlElement* root = Doc::FindRoot(document);
     if (root == nullptr) {
         return false;
