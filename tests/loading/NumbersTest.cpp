@@ -34,6 +34,11 @@ const NumberCase kNumbers[] = {
     {" \t\n\v\f\r12", 12, true, false, false},
     {" 12abc", 12, true, true, false},
     {"12 ", 12, true, true, false},
+    {"999999999", 999999999, true, false, false},     // the longest bare run read without checks
+    {"1000000000", 1000000000, true, false, false},
+    {"123456789x", 123456789, true, true, false},
+    {"0000000002147483648", 2147483647, true, false, true}, // leading zeros do not hide an overflow
+    {"00000000000000000042", 42, true, false, false},
     {"2147483647", 2147483647, true, false, false},
     {"-2147483648", -2147483647 - 1, true, false, false},
     {"2147483648", 2147483647, true, false, true},
