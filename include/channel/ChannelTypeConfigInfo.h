@@ -148,8 +148,8 @@ private:
     void ClearMainTypeList();
     void PushBackMainType(const CChannelMainType& mainType);
 
-    // The library's own loader and its white-box tests reach the two
-    // internal list operations through this class.
+    // The library's white-box tests reach the two internal list operations
+    // through this class.
     friend class CatalogueAccess;
 
     std::vector<CChannelMainType> m_vecMainType;

@@ -1,5 +1,5 @@
-// The catalogue's internal list operations, for the library's own loader and
-// white-box tests. Not exported: clients rebuild the shared list only through
+// The catalogue's internal list operations, for white-box tests (the loader
+// is a member and calls them directly). Not exported: clients rebuild the shared list only through
 // LoadTypeList.
 #ifndef CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
 #define CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
