@@ -24,7 +24,7 @@ const GeneratedDocument& HostileDocument(HostileShape shape, int megabytes);
 const GeneratedDocument& LookupDocument(int mainTypes);
 
 // The document's bytes followed by the loader's zero padding, as TinyXML and
-// the pre-scan are given them.
+// the shape scan are given them.
 std::vector<char> PaddedText(const std::string& bytes);
 
 // Main types, named groups and sub-types a catalogue holds.

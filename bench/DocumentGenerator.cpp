@@ -1,6 +1,6 @@
 #include "DocumentGenerator.h"
 
-#include <channel/NestingScan.h>
+#include <channel/ShapeScan.h>
 #include <host/WideUtf8.h>
 
 #include <string>

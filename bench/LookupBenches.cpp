@@ -6,7 +6,7 @@
 #include "PlainRecords.h"
 
 #include <channel/ChannelTypeConfigInfo.h>
-#include <host/ScriptedHost.h>
+#include <ScriptedHost.h>
 
 #include <algorithm>
 #include <map>

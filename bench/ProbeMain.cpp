@@ -9,7 +9,7 @@
 //   parse          TiXmlDocument::Parse of the bytes (construction and
 //                  destruction of the document are not counted)
 //   parse-destroy  construction, Parse and destruction of the document
-//   scan           the nesting pre-scan of the bytes
+//   scan           the shape scan of the bytes
 //   load           LoadTypeList on a new catalogue
 //
 // Built twice: channeltype_bench_probe loads through the scripted in-memory
@@ -18,10 +18,10 @@
 // the file), which is what the memory script measures.
 #include <channel/ChannelTypeConfigInfo.h>
 #include <channel/DocumentWalk.h>
-#include <channel/NestingScan.h>
+#include <channel/ShapeScan.h>
 
 #if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
-#include <host/ScriptedHost.h>
+#include <ScriptedHost.h>
 #endif
 
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
 # LoadTypeList through the in-memory data-file helper, on the same generated
-# document, and their ratio; also the pre-scan against Parse.
+# document, and their ratio; also the shape scan against Parse.
 #
 #   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir] [--hostile]
 #
@@ -66,7 +66,7 @@ for shape in classified flat; do
     echo "$size $shape: $stats"
     printf '  %-34s %14s\n' "Parse alone" "$parse"
     printf '  %-34s %14s\n' "Parse, then release the document" "$release"
-    printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "pre-scan" "$scan" "$(percent "$scan" "$parse")"
+    printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "shape scan" "$scan" "$(percent "$scan" "$parse")"
     printf '  %-34s %14s  %6s x Parse        (target <= 1.25 x)\n' "LoadTypeList" "$load" "$(ratio "$load" "$parse")"
     printf '  %-34s %14s  %6s x Parse+release\n' "" "" "$(ratio "$load" "$release")"
     if (( annotate )); then

@@ -24,15 +24,17 @@ install(TARGETS channeltype channeltype_host channeltype_host_headers
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# The public header includes "host/MSStringEx.h", so the host's headers keep
-# their host/ directory in the prefix.
+# The public header includes "host/MSStringEx.h". The host's headers go into
+# a folder that names this project, never a bare <prefix>/include/host/ that
+# another package may own; the host target puts <prefix>/include/channeltype
+# on its clients' include path.
 install(FILES "${PROJECT_SOURCE_DIR}/include/channel/ChannelTypeConfigInfo.h"
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channel)
 install(FILES
-    "${PROJECT_SOURCE_DIR}/src/host/HostExport.h"
-    "${PROJECT_SOURCE_DIR}/src/host/MSStringEx.h"
-    "${PROJECT_SOURCE_DIR}/src/host/TvrDataFileHelper.h"
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host)
+    "${PROJECT_SOURCE_DIR}/include/host/HostExport.h"
+    "${PROJECT_SOURCE_DIR}/include/host/MSStringEx.h"
+    "${PROJECT_SOURCE_DIR}/include/host/TvrDataFileHelper.h"
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channeltype/host)
 
 # chtypes installs itself to bin/ (tools/CMakeLists.txt); its RPATH
 # ($ORIGIN/../lib) finds the libraries of the same prefix.

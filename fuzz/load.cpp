@@ -25,7 +25,7 @@
 #include "DocumentWalk.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 namespace {
 

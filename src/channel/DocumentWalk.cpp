@@ -5,7 +5,7 @@
 
 #include <tinyxml.h>
 
-#include "NestingScan.h"
+#include "ShapeScan.h"
 #include "Numbers.h"
 
 namespace Channel {

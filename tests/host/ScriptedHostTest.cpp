@@ -1,5 +1,5 @@
 // The scripted host that loader tests, benchmarks and fuzzers drive.
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 #include "host/TvrDataFileHelper.h"
 
 #include <gtest/gtest.h>

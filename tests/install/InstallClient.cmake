@@ -27,9 +27,9 @@ run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}" --c
 # What a client needs, in the places the package files point to.
 set(expected
     "${INCLUDEDIR}/channel/ChannelTypeConfigInfo.h"
-    "${INCLUDEDIR}/host/HostExport.h"
-    "${INCLUDEDIR}/host/MSStringEx.h"
-    "${INCLUDEDIR}/host/TvrDataFileHelper.h"
+    "${INCLUDEDIR}/channeltype/host/HostExport.h"
+    "${INCLUDEDIR}/channeltype/host/MSStringEx.h"
+    "${INCLUDEDIR}/channeltype/host/TvrDataFileHelper.h"
     "${LIBDIR}/cmake/ChannelType/ChannelTypeConfig.cmake"
     "${LIBDIR}/cmake/ChannelType/ChannelTypeConfigVersion.cmake"
     "${LIBDIR}/cmake/ChannelType/ChannelTypeTargets.cmake"
@@ -53,6 +53,10 @@ file(GLOB_RECURSE internal RELATIVE "${prefix}"
     "${prefix}/*StringCount*" "${prefix}/*CatalogueAccess*" "${prefix}/*DocumentWalk*")
 if(internal)
     message(FATAL_ERROR "internal files installed: ${internal}")
+endif()
+# The host's headers belong to this project: no bare include/host/ folder.
+if(EXISTS "${prefix}/${INCLUDEDIR}/host")
+    message(FATAL_ERROR "installed a bare ${INCLUDEDIR}/host/ folder")
 endif()
 
 set(configure_args -S "${CLIENT_SOURCE}" -B "${client_build}" -G "${GENERATOR}"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 #include "CatalogueText.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 namespace {
 

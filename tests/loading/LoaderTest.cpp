@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 #include "CatalogueText.h"
 #include "FailingAllocator.h"
-#include "NestingScan.h"
+#include "ShapeScan.h"
 
 namespace {
 

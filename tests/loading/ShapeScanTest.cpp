@@ -1,4 +1,4 @@
-// The shape pre-scan against the trees TinyXML builds from the same text.
+// The shape shape scan against the trees TinyXML builds from the same text.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "NestingScan.h"
+#include "ShapeScan.h"
 
 namespace {
 
@@ -656,14 +656,14 @@ TEST(ShapeDifferential, NeverBelowTinyXmlOnSeedFiles)
 {
     int files = 0;
     int equal = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(CHANNELTYPE_DEPTH_SEEDS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(CHANNELTYPE_SHAPE_SCAN_SEEDS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
         ExpectNotBelowTinyXml(text.substr(0, text.find('\0')), equal);
         ++files;
     }
-    EXPECT_GT(files, 0) << "no seed files in " << CHANNELTYPE_DEPTH_SEEDS;
+    EXPECT_GT(files, 0) << "no seed files in " << CHANNELTYPE_SHAPE_SCAN_SEEDS;
 }
 
 } // namespace

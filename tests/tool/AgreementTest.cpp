@@ -12,7 +12,7 @@
 
 #include "Check.h"
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <tinyxml.h>
 
 #include "DocumentWalk.h"
-#include "NestingScan.h"
+#include "ShapeScan.h"
 #include "Numbers.h"
 #include "Utf8.h"
 

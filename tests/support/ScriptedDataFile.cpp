@@ -8,7 +8,7 @@
 #  define SCRIPTED_HOST_BUILD
 #endif
 
-#include "host/ScriptedHost.h"
+#include "ScriptedHost.h"
 #include "host/StringCount.h"
 #include "host/TvrDataFileHelper.h"
 

@@ -1,6 +1,6 @@
-// Fuzz target "depth": the nesting pre-scan is sound.
+// Fuzz target "shape_scan": the shape scan is sound.
 //
-// The pre-scan's figures decide whether a document may reach TinyXML, whose
+// The shape scan's figures decide whether a document may reach TinyXML, whose
 // parser and destructor recurse once per nesting level. So for every input
 // the tree TinyXML builds (also the partial tree of a text it rejects) must
 // be no deeper, and carry no element with more attributes, than the scan
@@ -21,7 +21,7 @@
 #include <tinyxml.h>
 
 #include "DocumentWalk.h"
-#include "NestingScan.h"
+#include "ShapeScan.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ public:
         pthread_attr_t attributes;
         if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kParseStack) != 0
             || pthread_create(&m_thread, &attributes, &ParseWorker::Run, this) != 0) {
-            std::fprintf(stderr, "depth: cannot start the parse thread\n");
+            std::fprintf(stderr, "shape_scan: cannot start the parse thread\n");
             std::abort();
         }
         pthread_attr_destroy(&attributes);
@@ -150,7 +150,7 @@ TreeShape ParseOnLargeStack(const char* text)
 
 [[noreturn]] void Fail(const char* what, long scanned, long actual)
 {
-    std::fprintf(stderr, "depth: %s: pre-scan %ld, TinyXML %ld\n", what, scanned, actual);
+    std::fprintf(stderr, "shape_scan: %s: shape scan %ld, TinyXML %ld\n", what, scanned, actual);
     std::abort();
 }
 

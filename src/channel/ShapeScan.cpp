@@ -1,4 +1,4 @@
-// The shape pre-scan: element depth and attributes per element, found by
+// The shape shape scan: element depth and attributes per element, found by
 // reading the text the way TinyXML 2.6's parser reads it.
 //
 // The scan follows one position through the text exactly as the parser
@@ -20,7 +20,7 @@
 // are stepped over unread (the terminator's position, found once with
 // strlen, tells whether they hold it); comments, CDATA sections and other
 // markup are searched for their end with memchr.
-#include "NestingScan.h"
+#include "ShapeScan.h"
 
 #include <cctype>
 #include <cstdint>

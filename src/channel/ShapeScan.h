@@ -2,7 +2,7 @@
 //
 // TinyXML's parser and its document destructor recurse once per nesting
 // level, and its cost grows quadratically with nesting depth and with the
-// number of attributes on one element. A linear pre-scan that tokenises as
+// number of attributes on one element. A linear shape scan that tokenises as
 // TinyXML does rejects such documents before they reach the parser.
 #ifndef CHANNELTYPE_CHANNEL_NESTINGSCAN_H
 #define CHANNELTYPE_CHANNEL_NESTINGSCAN_H
