@@ -55,16 +55,14 @@ public:
             const auto counter = result.counters.find(target.counter);
             if (!result.error.empty() || counter == result.counters.end()) {
                 std::printf("%-78s %10s %9s%s  FAILED %s\n", target.what.c_str(), "-",
-                            Format(target.limit * target.scale).c_str(), target.unit, result.error.c_str());
+                    Format(target.limit * target.scale).c_str(), target.unit, result.error.c_str());
                 allMet = false;
                 continue;
             }
             const bool met = counter->second <= target.limit;
             allMet = allMet && met;
-            std::printf("%-78s %9s%s %9s%s  %s\n", target.what.c_str(),
-                        Format(counter->second * target.scale).c_str(), target.unit,
-                        ("<=" + Format(target.limit * target.scale)).c_str(), target.unit,
-                        met ? "met" : "MISSED");
+            std::printf("%-78s %9s%s %9s%s  %s\n", target.what.c_str(), Format(counter->second * target.scale).c_str(),
+                target.unit, ("<=" + Format(target.limit * target.scale)).c_str(), target.unit, met ? "met" : "MISSED");
         }
         return allMet;
     }
@@ -96,8 +94,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     // Colour only on a terminal, so that logs stay plain text.
-    TargetReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
+    TargetReporter reporter(
+        isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.PrintTargets();

@@ -25,8 +25,7 @@ const GeneratedDocument& HostileDocument(HostileShape shape, int megabytes)
     static std::map<std::pair<HostileShape, int>, std::unique_ptr<GeneratedDocument>> cache;
     auto& slot = cache[{shape, megabytes}];
     if (!slot)
-        slot = std::make_unique<GeneratedDocument>(
-            GenerateHostile(shape, static_cast<std::size_t>(megabytes) << 20));
+        slot = std::make_unique<GeneratedDocument>(GenerateHostile(shape, static_cast<std::size_t>(megabytes) << 20));
     return *slot;
 }
 
@@ -63,13 +62,11 @@ CatalogueCounts CountCatalogue(Channel::CChannelTypeConfigInfo& catalogue)
 std::string CheckCatalogue(Channel::CChannelTypeConfigInfo& catalogue, const GeneratedDocument& doc)
 {
     const CatalogueCounts counts = CountCatalogue(catalogue);
-    if (std::tie(counts.mainTypes, counts.groups, counts.subTypes) ==
-        std::tie(doc.mainTypes, doc.groups, doc.subTypes))
+    if (std::tie(counts.mainTypes, counts.groups, counts.subTypes) == std::tie(doc.mainTypes, doc.groups, doc.subTypes))
         return std::string();
-    return "catalogue holds " + std::to_string(counts.mainTypes) + " main types, " +
-           std::to_string(counts.groups) + " groups, " + std::to_string(counts.subTypes) +
-           " sub-types; the document has " + std::to_string(doc.mainTypes) + ", " +
-           std::to_string(doc.groups) + ", " + std::to_string(doc.subTypes);
+    return "catalogue holds " + std::to_string(counts.mainTypes) + " main types, " + std::to_string(counts.groups)
+        + " groups, " + std::to_string(counts.subTypes) + " sub-types; the document has "
+        + std::to_string(doc.mainTypes) + ", " + std::to_string(doc.groups) + ", " + std::to_string(doc.subTypes);
 }
 
 double Median(std::vector<double> values)

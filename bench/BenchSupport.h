@@ -69,12 +69,12 @@ double Median(std::vector<double> values);
 // One figure with its target, printed after the run: the value is the named
 // counter of the named benchmark, compared against `limit` (at most).
 struct TargetFigure {
-    std::string benchmark;  // full benchmark name
+    std::string benchmark; // full benchmark name
     std::string counter;
     double limit;
-    std::string what;       // short description for the table
-    double scale;           // printed value = counter * scale (100 for percent)
-    const char* unit;       // "x" or "%"
+    std::string what; // short description for the table
+    double scale;     // printed value = counter * scale (100 for percent)
+    const char* unit; // "x" or "%"
 };
 void AddTarget(const TargetFigure& target);
 const std::vector<TargetFigure>& Targets();

@@ -50,8 +50,7 @@ ParseTimes TimeParse(const std::vector<char>& text)
 
 void SetThroughput(benchmark::State& state, const GeneratedDocument& doc)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(doc.text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.text.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * doc.subTypes);
     state.counters["MB"] = static_cast<double>(doc.text.size()) / kMegabyte;
 }
@@ -134,8 +133,8 @@ void BM_ShapeScan(benchmark::State& state, const GeneratedDocument* doc)
         state.SetIterationTime(scan);
         samples.Add(scan / batch, parse.parse);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * batch *
-                            static_cast<std::int64_t>(doc->text.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * batch * static_cast<std::int64_t>(doc->text.size()));
     state.counters["MB"] = static_cast<double>(doc->text.size()) / kMegabyte;
     state.counters["vs_parse"] = samples.MedianRatio();
 }
@@ -209,8 +208,7 @@ std::string ExecutableDirectory()
     return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
-template <class F>
-bool Resolve(Shim& shim, F& target, const char* name)
+template <class F> bool Resolve(Shim& shim, F& target, const char* name)
 {
     target = reinterpret_cast<F>(dlsym(shim.handle, name));
     if (!target)
@@ -231,10 +229,10 @@ const Shim& FileShim()
             s.error = message ? message : "dlmopen failed";
             return s;
         }
-        Resolve(s, s.setDataFile, "ChannelTypeBenchShimSetDataFile") && Resolve(s, s.create, "ChannelTypeBenchShimCreate") &&
-            Resolve(s, s.load, "ChannelTypeBenchShimLoad") &&
-            Resolve(s, s.subTypeCount, "ChannelTypeBenchShimSubTypeCount") &&
-            Resolve(s, s.destroy, "ChannelTypeBenchShimDestroy");
+        Resolve(s, s.setDataFile, "ChannelTypeBenchShimSetDataFile")
+            && Resolve(s, s.create, "ChannelTypeBenchShimCreate") && Resolve(s, s.load, "ChannelTypeBenchShimLoad")
+            && Resolve(s, s.subTypeCount, "ChannelTypeBenchShimSubTypeCount")
+            && Resolve(s, s.destroy, "ChannelTypeBenchShimDestroy");
         return s;
     }();
     return shim;
@@ -271,8 +269,7 @@ public:
         m_files.push_back(file);
         std::ifstream in(file, std::ios::binary);
         std::vector<char> sink(1 << 16);
-        while (in.read(sink.data(), static_cast<std::streamsize>(sink.size())) || in.gcount() > 0) {
-        }
+        while (in.read(sink.data(), static_cast<std::streamsize>(sink.size())) || in.gcount() > 0) {}
         return file;
     }
 
@@ -401,41 +398,37 @@ void RegisterDocumentBenchmarks()
     for (const Family& family : families) {
         for (DocumentSize size : sizes) {
             for (bool classified : kBothShapes) {
-                const std::string name =
-                    std::string(family.name) + "/" + SizeName(size) + "/" + ShapeName(classified);
+                const std::string name = std::string(family.name) + "/" + SizeName(size) + "/" + ShapeName(classified);
                 // Documents are generated when a benchmark first runs, so a
                 // filtered run generates only what it reads.
                 auto run = family.run;
-                benchmark::internal::Benchmark* b =
-                    benchmark::RegisterBenchmark(name.c_str(),
-                                                 [run, size, classified](benchmark::State& state) {
-                                                     run(state, &RegularDocument(size, classified));
-                                                 })
-                        ->UseManualTime();
+                benchmark::internal::Benchmark* b
+                    = benchmark::RegisterBenchmark(name.c_str(), [run, size, classified](benchmark::State& state) {
+                          run(state, &RegularDocument(size, classified));
+                      })->UseManualTime();
                 b->Unit(size == DocumentSize::Small ? benchmark::kMicrosecond : benchmark::kMillisecond);
                 if (size == DocumentSize::Large)
                     b->Iterations(5);
                 if (size == DocumentSize::Medium && family.run == BM_ShapeScan)
-                    AddTarget({name, "vs_parse", 0.05, std::string("shape scan / Parse, medium ") + ShapeName(classified),
-                               100.0, "%"});
+                    AddTarget({name, "vs_parse", 0.05,
+                        std::string("shape scan / Parse, medium ") + ShapeName(classified), 100.0, "%"});
                 if (size == DocumentSize::Medium && family.run == BM_LoadTypeList)
                     AddTarget({name, "vs_parse", 1.25,
-                               std::string("LoadTypeList / Parse, medium ") + ShapeName(classified) +
-                                   " (wall clock; bench/callgrind.sh counts instructions)",
-                               1.0, "x"});
+                        std::string("LoadTypeList / Parse, medium ") + ShapeName(classified)
+                            + " (wall clock; bench/callgrind.sh counts instructions)",
+                        1.0, "x"});
             }
         }
     }
 
     const HostileShape shapes[] = {HostileShape::Deep, HostileShape::ManyAttributes, HostileShape::LongNames,
-                                   HostileShape::LongComments, HostileShape::ManyEntities};
+        HostileShape::LongComments, HostileShape::ManyEntities};
     for (HostileShape shape : shapes) {
         for (int megabytes : {1, 4, 16}) {
-            const std::string name = std::string("Hostile/") + HostileName(shape) + "/" + std::to_string(megabytes) + "MB";
+            const std::string name
+                = std::string("Hostile/") + HostileName(shape) + "/" + std::to_string(megabytes) + "MB";
             benchmark::RegisterBenchmark(name.c_str(),
-                                         [shape, megabytes](benchmark::State& state) {
-                                             BM_Hostile(state, &HostileDocument(shape, megabytes));
-                                         })
+                [shape, megabytes](benchmark::State& state) { BM_Hostile(state, &HostileDocument(shape, megabytes)); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

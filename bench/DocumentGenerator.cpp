@@ -77,7 +77,7 @@ void AppendId(std::string& out, std::uint32_t id)
 }
 
 void AppendMainTypeOpen(std::string& out, int index, std::uint32_t defaultId, bool classified, Rng& rng,
-                        unsigned minChars = 2, unsigned maxChars = 4)
+    unsigned minChars = 2, unsigned maxChars = 4)
 {
     out += "  <type index=\"";
     out += std::to_string(index);
@@ -115,9 +115,12 @@ void AppendEpilog(std::string& out)
 const char* SizeName(DocumentSize size)
 {
     switch (size) {
-    case DocumentSize::Small: return "small";
-    case DocumentSize::Medium: return "medium";
-    case DocumentSize::Large: return "large";
+    case DocumentSize::Small:
+        return "small";
+    case DocumentSize::Medium:
+        return "medium";
+    case DocumentSize::Large:
+        return "large";
     }
     return "?";
 }
@@ -174,11 +177,16 @@ GeneratedDocument GenerateDocument(const DocumentSpec& spec)
 const char* HostileName(HostileShape shape)
 {
     switch (shape) {
-    case HostileShape::Deep: return "deep";
-    case HostileShape::ManyAttributes: return "attributes";
-    case HostileShape::LongNames: return "long_names";
-    case HostileShape::LongComments: return "long_comments";
-    case HostileShape::ManyEntities: return "entities";
+    case HostileShape::Deep:
+        return "deep";
+    case HostileShape::ManyAttributes:
+        return "attributes";
+    case HostileShape::LongNames:
+        return "long_names";
+    case HostileShape::LongComments:
+        return "long_comments";
+    case HostileShape::ManyEntities:
+        return "entities";
     }
     return "?";
 }
@@ -243,8 +251,8 @@ void AppendHostileChild(std::string& out, HostileShape shape, std::uint32_t id, 
         break;
     }
     case HostileShape::ManyEntities: {
-        static const char* const kReferences[] = {
-            "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#20013;", "&#x6587;", "&#x1F600;", "&#65;"};
+        static const char* const kReferences[]
+            = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#20013;", "&#x6587;", "&#x1F600;", "&#65;"};
         out += "    <child id=\"";
         AppendId(out, id);
         out += "\" name=\"";
@@ -303,8 +311,8 @@ GeneratedDocument GenerateLookupDocument(int mainTypes)
                 out += "\">\n";
                 for (int s = 0; s < perGroup; ++s) {
                     const bool lastSub = last && g == groups - 1 && s == perGroup - 1;
-                    const std::uint32_t id = lastSub ? kLookupLastSubTypeId
-                                                     : firstId + static_cast<std::uint32_t>(g * perGroup + s);
+                    const std::uint32_t id
+                        = lastSub ? kLookupLastSubTypeId : firstId + static_cast<std::uint32_t>(g * perGroup + s);
                     AppendChild(out, "      ", id, rng);
                 }
                 out += "    </Group>\n";

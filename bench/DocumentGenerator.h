@@ -19,8 +19,8 @@ namespace ChannelTypeBench {
 struct GeneratedDocument {
     std::string text;
     long mainTypes = 0;
-    long groups = 0;     // named groups, over all main types
-    long subTypes = 0;   // over all main types
+    long groups = 0;   // named groups, over all main types
+    long subTypes = 0; // over all main types
 };
 
 // The regular shape: main types with their sub-types either in named groups
@@ -28,7 +28,7 @@ struct GeneratedDocument {
 struct DocumentSpec {
     int mainTypes;
     int subTypesPerMain;
-    int groupsPerMain;   // used when classified
+    int groupsPerMain; // used when classified
     bool classified;
     std::uint64_t seed;
 };

@@ -2,8 +2,6 @@
 
 namespace ChannelTypeBench {
 
-void EmptyExportedCall()
-{
-}
+void EmptyExportedCall() {}
 
 } // namespace ChannelTypeBench

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         bool found = false;
         HostileShape shape = HostileShape::Deep;
         for (HostileShape s : {HostileShape::Deep, HostileShape::ManyAttributes, HostileShape::LongNames,
-                               HostileShape::LongComments, HostileShape::ManyEntities}) {
+                 HostileShape::LongComments, HostileShape::ManyEntities}) {
             if (std::strcmp(argv[2], HostileName(s)) == 0) {
                 shape = s;
                 found = true;
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         std::cerr << "channeltype_bench_gen: cannot write " << file << '\n';
         return 1;
     }
-    std::printf("bytes=%zu main_types=%ld groups=%ld sub_types=%ld\n", doc.text.size(), doc.mainTypes,
-                doc.groups, doc.subTypes);
+    std::printf("bytes=%zu main_types=%ld groups=%ld sub_types=%ld\n", doc.text.size(), doc.mainTypes, doc.groups,
+        doc.subTypes);
     return 0;
 }

@@ -17,8 +17,7 @@ namespace ChannelTypeBench {
 namespace {
 
 // Calls per timed batch so that one batch takes about 20 microseconds.
-template <class F>
-int BatchFor(F&& call)
+template <class F> int BatchFor(F&& call)
 {
     constexpr int kProbe = 256;
     const Clock::time_point start = Clock::now();
@@ -118,9 +117,12 @@ enum class Lookup { MainTypeName, MainTypeDefaultID, SubTypeName };
 const char* LookupName(Lookup lookup)
 {
     switch (lookup) {
-    case Lookup::MainTypeName: return "GetMainTypeName";
-    case Lookup::MainTypeDefaultID: return "GetMainTypeDefaultID";
-    case Lookup::SubTypeName: return "GetSubTypeName";
+    case Lookup::MainTypeName:
+        return "GetMainTypeName";
+    case Lookup::MainTypeDefaultID:
+        return "GetMainTypeDefaultID";
+    case Lookup::SubTypeName:
+        return "GetSubTypeName";
     }
     return "?";
 }
@@ -210,18 +212,16 @@ void RegisterLookupBenchmarks()
     for (Lookup lookup : {Lookup::MainTypeName, Lookup::MainTypeDefaultID, Lookup::SubTypeName}) {
         for (bool hit : {true, false}) {
             for (int mainTypes : {256, 10000}) {
-                const std::string name = std::string(LookupName(lookup)) + (hit ? "/hit/" : "/miss/") +
-                                         std::to_string(mainTypes);
+                const std::string name
+                    = std::string(LookupName(lookup)) + (hit ? "/hit/" : "/miss/") + std::to_string(mainTypes);
                 benchmark::RegisterBenchmark(name.c_str(),
-                                             [lookup, hit, mainTypes](benchmark::State& state) {
-                                                 BM_Lookup(state, lookup, hit, mainTypes);
-                                             })
+                    [lookup, hit, mainTypes](benchmark::State& state) { BM_Lookup(state, lookup, hit, mainTypes); })
                     ->UseManualTime()
                     ->Unit(benchmark::kNanosecond);
                 AddTarget({name, "vs_plain", 1.2,
-                           std::string(LookupName(lookup)) + (hit ? " hit, " : " miss, ") +
-                               std::to_string(mainTypes) + " main types / plain loop",
-                           1.0, "x"});
+                    std::string(LookupName(lookup)) + (hit ? " hit, " : " miss, ") + std::to_string(mainTypes)
+                        + " main types / plain loop",
+                    1.0, "x"});
             }
         }
     }

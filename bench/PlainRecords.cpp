@@ -20,12 +20,8 @@ std::vector<PlainMainType> PlainCopy(Channel::CChannelTypeConfigInfo& catalogue)
     std::vector<PlainMainType> list;
     for (int m = 0; m < catalogue.GetMainTypeCount(); ++m) {
         Channel::CChannelMainType* mainType = catalogue.GetMainTypeByIndex(m);
-        PlainMainType plain{mainType->GetTypeID(),
-                            mainType->GetTypeName(),
-                            mainType->GetDefaultID(),
-                            PlainGroupOf(*mainType->GetSubTypeGroup()),
-                            mainType->GetHasClassify(),
-                            {}};
+        PlainMainType plain{mainType->GetTypeID(), mainType->GetTypeName(), mainType->GetDefaultID(),
+            PlainGroupOf(*mainType->GetSubTypeGroup()), mainType->GetHasClassify(), {}};
         for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g)
             plain.groups.push_back(PlainGroupOf(*mainType->GetSubTypeGroup_ByIndex(g)));
         list.push_back(std::move(plain));
@@ -33,8 +29,7 @@ std::vector<PlainMainType> PlainCopy(Channel::CChannelTypeConfigInfo& catalogue)
     return list;
 }
 
-__attribute__((noinline)) const wchar_t* PlainMainTypeName(const std::vector<PlainMainType>& list,
-                                                           unsigned char typeId)
+__attribute__((noinline)) const wchar_t* PlainMainTypeName(const std::vector<PlainMainType>& list, unsigned char typeId)
 {
     for (const PlainMainType& mainType : list) {
         if (mainType.typeId == typeId)
@@ -43,8 +38,8 @@ __attribute__((noinline)) const wchar_t* PlainMainTypeName(const std::vector<Pla
     return nullptr;
 }
 
-__attribute__((noinline)) Channel::ChannelULong PlainMainTypeDefaultID(const std::vector<PlainMainType>& list,
-                                                                       unsigned char typeId)
+__attribute__((noinline)) Channel::ChannelULong PlainMainTypeDefaultID(
+    const std::vector<PlainMainType>& list, unsigned char typeId)
 {
     for (const PlainMainType& mainType : list) {
         if (mainType.typeId == typeId)
@@ -66,8 +61,8 @@ const wchar_t* FindIn(const PlainGroup& group, Channel::ChannelULong subTypeId)
 
 } // namespace
 
-__attribute__((noinline)) const wchar_t* PlainSubTypeName(const std::vector<PlainMainType>& list,
-                                                          unsigned char typeId, Channel::ChannelULong subTypeId)
+__attribute__((noinline)) const wchar_t* PlainSubTypeName(
+    const std::vector<PlainMainType>& list, unsigned char typeId, Channel::ChannelULong subTypeId)
 {
     for (const PlainMainType& mainType : list) {
         if (mainType.typeId != typeId)

@@ -40,8 +40,8 @@ std::vector<PlainMainType> PlainCopy(Channel::CChannelTypeConfigInfo& catalogue)
 // Out of line, as the library's lookups are.
 const wchar_t* PlainMainTypeName(const std::vector<PlainMainType>& list, unsigned char typeId);
 Channel::ChannelULong PlainMainTypeDefaultID(const std::vector<PlainMainType>& list, unsigned char typeId);
-const wchar_t* PlainSubTypeName(const std::vector<PlainMainType>& list, unsigned char typeId,
-                                Channel::ChannelULong subTypeId);
+const wchar_t* PlainSubTypeName(
+    const std::vector<PlainMainType>& list, unsigned char typeId, Channel::ChannelULong subTypeId);
 
 } // namespace ChannelTypeBench
 

@@ -21,7 +21,7 @@
 #include <channel/ShapeScan.h>
 
 #if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
-#include <ScriptedHost.h>
+#  include <ScriptedHost.h>
 #endif
 
 #include <tinyxml.h>
@@ -173,9 +173,8 @@ int RunLoad(const char* path)
     const long subTypes = CountSubTypes(catalogue, groups);
     std::printf("load ok=%d main_types=%d groups=%ld sub_types=%ld catalogue_bytes=%zu bytes_per_sub_type=%.1f"
                 " peak_rss_kb=%ld\n",
-                loaded ? 1 : 0, catalogue.GetMainTypeCount(), groups, subTypes, catalogueBytes,
-                subTypes ? static_cast<double>(catalogueBytes) / static_cast<double>(subTypes) : 0.0,
-                PeakResidentKb());
+        loaded ? 1 : 0, catalogue.GetMainTypeCount(), groups, subTypes, catalogueBytes,
+        subTypes ? static_cast<double>(catalogueBytes) / static_cast<double>(subTypes) : 0.0, PeakResidentKb());
     return loaded ? 0 : 1;
 }
 

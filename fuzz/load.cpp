@@ -127,7 +127,8 @@ void CompareGroup(const ExpectedGroup& expected, CChannelSubTypeGroup& group, bo
         const ExpectedSubType& want = expected.subTypes[static_cast<std::size_t>(i)];
         Channel::stChannelSubType* subType = group.GetByIndex(i);
         ExpectEqual(static_cast<long>(want.id), static_cast<long>(subType->dwSubTypeID), "sub-type id");
-        Expect(want.name == static_cast<const wchar_t*>(subType->strSubTypeName), "sub-type name differs from the document's");
+        Expect(want.name == static_cast<const wchar_t*>(subType->strSubTypeName),
+            "sub-type name differs from the document's");
     }
 }
 
@@ -138,7 +139,7 @@ void CompareWithWalk(const std::string& bytes, CChannelTypeConfigInfo& catalogue
     text.resize(bytes.size() + Channel::Doc::kTextPadding, '\0');
     TiXmlDocument document;
     Expect(Channel::Doc::PrepareAndParse(text.data(), bytes.size(), document) == Channel::Doc::TextOutcome::Parsed,
-           "the loader succeeded on text that does not parse");
+        "the loader succeeded on text that does not parse");
     const TiXmlElement* root = Channel::Doc::FindRoot(document);
     Expect(root != nullptr, "the loader succeeded without a root element");
     RecordingSink sink;
@@ -219,7 +220,7 @@ void CheckLookups(CChannelTypeConfigInfo& catalogue)
         } else {
             Expect(name == first->GetTypeName(), "GetMainTypeName did not answer from the first match");
             ExpectEqual(static_cast<long>(first->GetDefaultID()), static_cast<long>(defaultId),
-                        "GetMainTypeDefaultID of the first match");
+                "GetMainTypeDefaultID of the first match");
         }
     }
 
@@ -235,8 +236,9 @@ void CheckLookups(CChannelTypeConfigInfo& catalogue)
                 const ChannelULong subTypeId = group->GetByIndex(s)->dwSubTypeID;
                 for (int j = 0; j < catalogue.GetMainTypeCount(); ++j) {
                     const unsigned char typeId = catalogue.GetMainTypeByIndex(j)->GetTypeID();
-                    Expect(catalogue.GetSubTypeName(typeId, subTypeId) == FirstSubTypeName(catalogue, typeId, subTypeId),
-                           "GetSubTypeName did not answer from the first match");
+                    Expect(
+                        catalogue.GetSubTypeName(typeId, subTypeId) == FirstSubTypeName(catalogue, typeId, subTypeId),
+                        "GetSubTypeName did not answer from the first match");
                 }
             }
         }
@@ -256,8 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool loaded = catalogue.LoadTypeList();
 
         const chtypes::CheckResult check = chtypes::CheckDocument(bytes);
-        Expect(check.loaded == loaded, loaded ? "the loader accepted what the checker rejects"
-                                              : "the checker accepted what the loader rejects");
+        Expect(check.loaded == loaded,
+            loaded ? "the loader accepted what the checker rejects" : "the checker accepted what the loader rejects");
         int groups = 0;
         int subTypes = 0;
         for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {

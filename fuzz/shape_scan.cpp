@@ -44,7 +44,7 @@ TreeShape MeasureTree(const TiXmlDocument& document)
 {
     TreeShape shape;
     const TiXmlNode* node = document.FirstChild();
-    int depth = 1;  // of `node`, counting the top level as 1
+    int depth = 1; // of `node`, counting the top level as 1
     while (node != nullptr) {
         if (const TiXmlElement* element = node->ToElement()) {
             if (depth > shape.maxDepth) {
@@ -164,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text as the loader hands it over: up to the first zero byte, then
     // zero padding, so every byte TinyXML may step onto is inside the buffer.
     const void* zero = std::memchr(data, 0, size);
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : size;
+    const std::size_t length
+        = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : size;
     std::vector<char> text(length + Channel::Doc::kTextPadding, '\0');
     std::memcpy(text.data(), data, length);
 
@@ -190,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((scan.attributesOffset != Channel::Doc::kNoOffset) != wide
         || (wide && (scan.attributesOffset >= length || text[scan.attributesOffset] != '<'))) {
         Fail("offset of the first element past the attribute limit", static_cast<long>(scan.attributesOffset),
-             scan.maxAttributes);
+            scan.maxAttributes);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Static analysis of src/, include/ and tools/: clang-tidy with the checked-in
+# Static analysis: clang-format over every C++ file, then, over src/,
+# include/ and tools/, clang-tidy with the checked-in
 # .clang-tidy (every source file of src/ and tools/ in the dev build's
 # compile_commands.json, with the project's headers), then cppcheck. Fails
-# on any diagnostic of either.
+# on any diagnostic of any of them.
 #
 #   ci-analysis.sh [--build-dir DIR]     (default: build/dev, the dev preset)
 #
@@ -20,7 +21,7 @@ build_dir=build/dev
 while [ $# -gt 0 ]; do
     case $1 in
         --build-dir) build_dir=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "$prog: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -32,6 +33,19 @@ jobs=$(nproc 2>/dev/null || echo 2)
 logs="$build_dir/analysis"
 rm -rf "$logs"
 mkdir -p "$logs"
+
+# --- clang-format ----------------------------------------------------------
+
+# Every C++ file of the repository as the checked-in .clang-format lays it out.
+started=$SECONDS
+format_rc=0
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror >"$logs/clang-format.log" 2>&1 || format_rc=$?
+format_seconds=$((SECONDS - started))
+format_diagnostics=$(grep -cE '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$logs/clang-format.log" || true)
+if [ "$format_rc" -ne 0 ] || [ "$format_diagnostics" -ne 0 ]; then
+    echo "--- clang-format (exit $format_rc); run: git ls-files '*.cpp' '*.h' | xargs clang-format -i"
+    grep -E '^[^ ]+:[0-9]+:[0-9]+: ' "$logs/clang-format.log" || true
+fi
 
 # --- clang-tidy ------------------------------------------------------------
 
@@ -87,6 +101,7 @@ if [ "$cppcheck_rc" -ne 0 ] || [ "$cppcheck_diagnostics" -ne 0 ]; then
     cat "$logs/cppcheck.log"
 fi
 
-echo "$prog: clang-tidy: $tidy_files files, $tidy_diagnostics diagnostics (${tidy_seconds} s);" \
+echo "$prog: clang-format: $format_diagnostics diagnostics (${format_seconds} s);" \
+     "clang-tidy: $tidy_files files, $tidy_diagnostics diagnostics (${tidy_seconds} s);" \
      "cppcheck: $cppcheck_diagnostics diagnostics (${cppcheck_seconds} s)"
-[ "$tidy_rc" -eq 0 ] && [ "$tidy_diagnostics" -eq 0 ] && [ "$cppcheck_rc" -eq 0 ] && [ "$cppcheck_diagnostics" -eq 0 ]
+[ "$format_rc" -eq 0 ] && [ "$format_diagnostics" -eq 0 ] && [ "$tidy_rc" -eq 0 ] && [ "$tidy_diagnostics" -eq 0 ] && [ "$cppcheck_rc" -eq 0 ] && [ "$cppcheck_diagnostics" -eq 0 ]

@@ -8,7 +8,7 @@
 #             CLI11, nlohmann/json, valgrind
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
-#   analysis  clang-tidy, cppcheck
+#   analysis  clang-format, clang-tidy, cppcheck
 #   tinyxml-src  dpkg-dev, to build TinyXML from Debian's source package
 #                (instrumented builds)
 #
@@ -24,7 +24,7 @@ packages_of() {
                    libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
-        analysis) echo clang-tidy cppcheck ;;
+        analysis) echo clang-format clang-tidy cppcheck ;;
         tinyxml-src) echo dpkg-dev ;;
         *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, tinyxml-src)" >&2; return 1 ;;
     esac

@@ -20,8 +20,7 @@ CChannelTypeConfigInfo::CChannelTypeConfigInfo()
 }
 
 // Copying, assigning and destroying leave m_bInit alone.
-CChannelTypeConfigInfo::CChannelTypeConfigInfo(const CChannelTypeConfigInfo& other)
-    : m_vecMainType(other.m_vecMainType)
+CChannelTypeConfigInfo::CChannelTypeConfigInfo(const CChannelTypeConfigInfo& other) : m_vecMainType(other.m_vecMainType)
 {
 }
 

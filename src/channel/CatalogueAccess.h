@@ -11,10 +11,7 @@ namespace Channel {
 class CatalogueAccess {
 public:
     // Destroys every record, first to last; the storage stays allocated.
-    static void ClearMainTypeList(CChannelTypeConfigInfo& catalogue)
-    {
-        catalogue.ClearMainTypeList();
-    }
+    static void ClearMainTypeList(CChannelTypeConfigInfo& catalogue) { catalogue.ClearMainTypeList(); }
 
     // Appends a copy of the record; on failure the list is left as it was.
     static void PushBackMainType(CChannelTypeConfigInfo& catalogue, const CChannelMainType& mainType)

@@ -100,7 +100,8 @@ TextOutcome PrepareAndParse(char* text, std::size_t size, TiXmlDocument& documen
     // byte zero, and kTextPadding zero bytes behind the text, wherever such a
     // step lands it finds a zero inside the buffer.
     const void* firstZero = std::memchr(text, '\0', size);
-    const std::size_t end = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(firstZero) - text) : size;
+    const std::size_t end
+        = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(firstZero) - text) : size;
     std::memset(text + end, 0, size - end + kTextPadding);
 
     if (!WithinShapeLimits(text)) {

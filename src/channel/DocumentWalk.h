@@ -17,34 +17,34 @@ namespace Channel {
 namespace Doc {
 
 // The attribute and element names of the document.
-extern const char kRootElement[];     // "ChannelTyps"
-extern const char kGroupElement[];    // "Group"
-extern const char kChildElement[];    // "child"
+extern const char kRootElement[];  // "ChannelTyps"
+extern const char kGroupElement[]; // "Group"
+extern const char kChildElement[]; // "child"
 
 // One accepted main-type element, with its four attributes read.
 struct MainTypeEntry {
     const TiXmlElement* element;
-    const char* index;        // raw attribute texts, never null
+    const char* index; // raw attribute texts, never null
     const char* name;
     const char* defaultItem;
     const char* hasClassify;
-    unsigned char typeId;     // low 8 bits of the "index" number
-    std::uint32_t defaultId;  // the "defaultItem" number's 32 bits, unsigned
-    bool classified;          // the "hasclassify" number equals 1
+    unsigned char typeId;    // low 8 bits of the "index" number
+    std::uint32_t defaultId; // the "defaultItem" number's 32 bits, unsigned
+    bool classified;         // the "hasclassify" number equals 1
 };
 
 // One group element of a classified main type.
 struct GroupEntry {
     const TiXmlElement* element;
-    const char* name;         // null when the element has no "name"
+    const char* name; // null when the element has no "name"
 };
 
 // One accepted sub-type element.
 struct SubTypeEntry {
     const TiXmlElement* element;
-    const char* id;           // raw attribute texts, never null
+    const char* id; // raw attribute texts, never null
     const char* name;
-    std::uint32_t subTypeId;  // the "id" number's 32 bits, unsigned
+    std::uint32_t subTypeId; // the "id" number's 32 bits, unsigned
 };
 
 // Receives the walk's findings in document order. Every callback may throw;
@@ -76,10 +76,10 @@ constexpr std::size_t kTextPadding = 4;
 
 // How a document's text fared before the walk.
 enum class TextOutcome {
-    Parsed,             // TinyXML parsed it without error
-    TooDeep,            // nesting past kMaxNestingDepth: not parsed
-    TooManyAttributes,  // an element past kMaxAttributesPerElement: not parsed
-    ParseError          // TinyXML set the document's error flag
+    Parsed,            // TinyXML parsed it without error
+    TooDeep,           // nesting past kMaxNestingDepth: not parsed
+    TooManyAttributes, // an element past kMaxAttributesPerElement: not parsed
+    ParseError         // TinyXML set the document's error flag
 };
 
 // Ends the text at its first zero byte (every later byte of the buffer,

@@ -9,10 +9,10 @@ namespace Doc {
 
 // What reading one number text found, beyond its value.
 struct NumberText {
-    std::int32_t value;  // as ReadNumber returns it
-    bool hasDigits;      // at least one decimal digit after the optional sign
-    bool trailing;       // characters after the digits (ignored by the reading)
-    bool clamped;        // the digits were outside the signed 32-bit range
+    std::int32_t value; // as ReadNumber returns it
+    bool hasDigits;     // at least one decimal digit after the optional sign
+    bool trailing;      // characters after the digits (ignored by the reading)
+    bool clamped;       // the digits were outside the signed 32-bit range
 };
 
 // Reads a number as the C runtime's atol does with a 32-bit long, whatever

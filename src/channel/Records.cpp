@@ -16,8 +16,7 @@ namespace Channel {
 namespace {
 
 // The positional accessors answer null outside 0 .. count - 1.
-template <typename Vector>
-typename Vector::value_type* ElementAt(Vector& list, int index)
+template <typename Vector> typename Vector::value_type* ElementAt(Vector& list, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return nullptr;
@@ -28,18 +27,14 @@ typename Vector::value_type* ElementAt(Vector& list, int index)
 
 // --- stChannelSubType ---------------------------------------------------------
 
-stChannelSubType::stChannelSubType()
-    : dwSubTypeID(0)
-{
-}
+stChannelSubType::stChannelSubType() : dwSubTypeID(0) {}
 
 // --- CChannelSubTypeGroup -----------------------------------------------------
 
 CChannelSubTypeGroup::CChannelSubTypeGroup() = default;
 
 CChannelSubTypeGroup::CChannelSubTypeGroup(const CChannelSubTypeGroup& other)
-    : m_strGroupName(other.m_strGroupName),
-      m_vecSubType(other.m_vecSubType)
+    : m_strGroupName(other.m_strGroupName), m_vecSubType(other.m_vecSubType)
 {
 }
 
@@ -84,12 +79,7 @@ stChannelSubType* CChannelSubTypeGroup::GetByIndex(int index)
 
 // --- CChannelMainType ---------------------------------------------------------
 
-CChannelMainType::CChannelMainType()
-    : m_byTypeID(0),
-      m_dwDefaultID(0),
-      m_bHasClassify(false)
-{
-}
+CChannelMainType::CChannelMainType() : m_byTypeID(0), m_dwDefaultID(0), m_bHasClassify(false) {}
 
 CChannelMainType::CChannelMainType(const CChannelMainType& other)
     : m_byTypeID(other.m_byTypeID),

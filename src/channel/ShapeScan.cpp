@@ -98,8 +98,7 @@ int Fold(char c, bool utf8)
 bool StartsWith(const Byte* bytes, const char* tag, bool ignoreCase, bool utf8)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    while (*text != '\0' && *tag != '\0'
-           && (ignoreCase ? Fold(*text, utf8) == Fold(*tag, utf8) : *text == *tag)) {
+    while (*text != '\0' && *tag != '\0' && (ignoreCase ? Fold(*text, utf8) == Fold(*tag, utf8) : *text == *tag)) {
         ++text;
         ++tag;
     }
@@ -155,7 +154,7 @@ public:
             return;
         }
         if (c == '\0') {
-            ended_ = true;    // the value is read as a C string from here on
+            ended_ = true; // the value is read as a C string from here on
         } else if (length_ < kKept) {
             bytes_[length_++] = c;
         }
@@ -164,10 +163,7 @@ public:
     // The encoding the parser switches to: UTF-8 for an empty value or one
     // that starts with "UTF-8" or "UTF8" in any case, legacy otherwise. The
     // comparison folds case with the undetermined encoding's rules.
-    bool MeansUtf8() const
-    {
-        return length_ == 0 || StartsWithKept("UTF-8") || StartsWithKept("UTF8");
-    }
+    bool MeansUtf8() const { return length_ == 0 || StartsWithKept("UTF-8") || StartsWithKept("UTF8"); }
 
 private:
     static constexpr int kKept = 5;
@@ -189,11 +185,11 @@ private:
 
 // What a '<' opens, by the bytes that follow it, tested in this order.
 enum class Markup {
-    Declaration,  // "<?xml", any case
-    Comment,      // "<!--"
-    CData,        // "<![CDATA["
-    Unknown,      // any other "<!", and '<' followed by anything but a name start
-    Element       // '<' directly followed by a letter or '_'
+    Declaration, // "<?xml", any case
+    Comment,     // "<!--"
+    CData,       // "<![CDATA["
+    Unknown,     // any other "<!", and '<' followed by anything but a name start
+    Element      // '<' directly followed by a letter or '_'
 };
 
 // --- The lexer -----------------------------------------------------------
@@ -205,26 +201,25 @@ enum class Markup {
 class Lexer {
 public:
     // Bits of class_.
-    static constexpr Class kSpace = 1 << 0;            // IsSpace
-    static constexpr Class kNameStart = 1 << 1;        // IsNameStart
-    static constexpr Class kNameChar = 1 << 2;         // IsNameChar
-    static constexpr Class kFoldsToQuestion = 1 << 3;  // not zero, and folds as '?' does
-    static constexpr Class kSkippedSpace = 1 << 4;     // IsSpace, except 0xEF in UTF-8 reading
-    static constexpr Class kMarkLead = 1 << 5;         // 0xEF in UTF-8 reading
-    static constexpr Class kAttributeStart = 1 << 6;   // IsNameStart, and not one of '\0', '/', '>'
-    static constexpr Class kPlainNameStart = 1 << 7;   // IsNameStart, and none of '!', kFoldsToQuestion,
-                                                       // kSkippedSpace, kMarkLead
-    static constexpr Class kTerminator = 1 << 8;       // '\0'
-    static constexpr Class kGreater = 1 << 9;          // '>'
-    static constexpr Class kSlash = 1 << 10;           // '/'
-    static constexpr Class kEquals = 1 << 11;          // '='
-    static constexpr Class kQuote = 1 << 12;           // '"' and '\''
-    static constexpr Class kDoubleQuote = 1 << 13;     // '"'
-    static constexpr Class kLess = 1 << 14;            // '<'
+    static constexpr Class kSpace = 1 << 0;           // IsSpace
+    static constexpr Class kNameStart = 1 << 1;       // IsNameStart
+    static constexpr Class kNameChar = 1 << 2;        // IsNameChar
+    static constexpr Class kFoldsToQuestion = 1 << 3; // not zero, and folds as '?' does
+    static constexpr Class kSkippedSpace = 1 << 4;    // IsSpace, except 0xEF in UTF-8 reading
+    static constexpr Class kMarkLead = 1 << 5;        // 0xEF in UTF-8 reading
+    static constexpr Class kAttributeStart = 1 << 6;  // IsNameStart, and not one of '\0', '/', '>'
+    static constexpr Class kPlainNameStart = 1 << 7;  // IsNameStart, and none of '!', kFoldsToQuestion,
+                                                      // kSkippedSpace, kMarkLead
+    static constexpr Class kTerminator = 1 << 8;      // '\0'
+    static constexpr Class kGreater = 1 << 9;         // '>'
+    static constexpr Class kSlash = 1 << 10;          // '/'
+    static constexpr Class kEquals = 1 << 11;         // '='
+    static constexpr Class kQuote = 1 << 12;          // '"' and '\''
+    static constexpr Class kDoubleQuote = 1 << 13;    // '"'
+    static constexpr Class kLess = 1 << 14;           // '<'
 
     // `end` is the text's terminator.
-    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8)
-        : end_(end), utf8_(utf8), condense_(condenseWhiteSpace)
+    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8) : end_(end), utf8_(utf8), condense_(condenseWhiteSpace)
     {
         FillTables();
     }
@@ -370,8 +365,8 @@ public:
     // byte and `nameLength` its length; `attributes` counts the attributes
     // read, also when the tag then fails. With `stopPastLimit` the tag is
     // left as soon as the count passes kMaxAttributesPerElement.
-    const Byte* StartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes,
-                         bool& selfClosing, bool stopPastLimit) const
+    const Byte* StartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes, bool& selfClosing,
+        bool stopPastLimit) const
     {
         attributes = 0;
         selfClosing = false;
@@ -401,7 +396,7 @@ public:
                     selfClosing = true;
                     return p + 2;
                 }
-                return nullptr;   // '\0', a '/' alone, or no name start
+                return nullptr; // '\0', a '/' alone, or no name start
             }
             p = NameEnd(p + 1, bits);
             p = ValueAfterName(p, bits);
@@ -456,9 +451,9 @@ private:
     // The step tables give the number of bytes that a character takes by
     // its first byte (1 to 4), or one of these.
     using Step = signed char;
-    static constexpr Step kStop = 0;        // the end of the text or value: '<' or the quote
-    static constexpr Step kReference = -1;  // '&'
-    static constexpr Step kEnd = -2;        // the terminator
+    static constexpr Step kStop = 0;       // the end of the text or value: '<' or the quote
+    static constexpr Step kReference = -1; // '&'
+    static constexpr Step kEnd = -2;       // the terminator
 
     // Fills the tables from the class functions, for the current reading.
     void FillTables()
@@ -824,10 +819,10 @@ private:
         return p;
     }
 
-    Class class_[256];             // the class bits of every byte
-    Step doubleQuotedSteps_[256];  // the steps in a value in "..."
-    Step singleQuotedSteps_[256];  // the steps in a value in '...'
-    Step textSteps_[256];          // the steps in text
+    Class class_[256];            // the class bits of every byte
+    Step doubleQuotedSteps_[256]; // the steps in a value in "..."
+    Step singleQuotedSteps_[256]; // the steps in a value in '...'
+    Step textSteps_[256];         // the steps in text
     const Byte* end_;
     bool utf8_;
     bool condense_;
@@ -863,12 +858,12 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
     int maxDepth = 0;
     int maxAttributes = 0;
     const Byte* raw = text;
-    Class bits = 0;    // the class of *p
+    Class bits = 0; // the class of *p
     const Byte* p = lexer.SkipSpace(text, bits);
     for (;;) {
         if ((bits & Lexer::kLess) == 0) {
             if ((bits & Lexer::kTerminator) != 0 || depth == 0) {
-                break;    // text at top level ends the document, without error
+                break; // text at top level ends the document, without error
             }
             p = lexer.Text(p, raw);
         } else if (p[1] == '/' && depth > 0) {

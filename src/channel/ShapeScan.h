@@ -21,9 +21,9 @@ constexpr int kMaxAttributesPerElement = 256;
 constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
 struct ShapeScan {
-    int maxDepth;             // deepest element nesting seen (top-level element: 1)
-    int maxAttributes;        // most attributes seen on one element
-    std::size_t depthOffset;  // byte offset of the first element past kMaxNestingDepth
+    int maxDepth;                 // deepest element nesting seen (top-level element: 1)
+    int maxAttributes;            // most attributes seen on one element
+    std::size_t depthOffset;      // byte offset of the first element past kMaxNestingDepth
     std::size_t attributesOffset; // byte offset of the first element past kMaxAttributesPerElement
     // Both offsets point at the '<' that opens that element, or are kNoOffset.
 };

@@ -23,8 +23,14 @@ namespace {
 
 #if defined(CHANNELTYPE_HOST_COUNT_STRINGS)
 std::atomic<long> g_liveStrings{0};
-inline void CountUp() { g_liveStrings.fetch_add(1, std::memory_order_relaxed); }
-inline void CountDown() { g_liveStrings.fetch_sub(1, std::memory_order_relaxed); }
+inline void CountUp()
+{
+    g_liveStrings.fetch_add(1, std::memory_order_relaxed);
+}
+inline void CountDown()
+{
+    g_liveStrings.fetch_sub(1, std::memory_order_relaxed);
+}
 #else
 inline void CountUp() {}
 inline void CountDown() {}
@@ -51,10 +57,8 @@ struct BlockHeader {
     // so there can never be more of them than this type can count.
     std::ptrdiff_t refs;
 };
-static_assert(sizeof(BlockHeader) % alignof(wchar_t) == 0,
-              "the characters must be aligned where the header ends");
-static_assert(__atomic_always_lock_free(sizeof(std::ptrdiff_t), nullptr),
-              "the reference count must be lock-free");
+static_assert(sizeof(BlockHeader) % alignof(wchar_t) == 0, "the characters must be aligned where the header ends");
+static_assert(__atomic_always_lock_free(sizeof(std::ptrdiff_t), nullptr), "the reference count must be lock-free");
 
 inline wchar_t* TextOf(void* block)
 {
@@ -104,8 +108,8 @@ inline void Release(wchar_t* text)
     if (text == nullptr)
         return;
     BlockHeader* header = HeaderOf(text);
-    if (__atomic_load_n(&header->refs, __ATOMIC_ACQUIRE) == 1 ||
-        __atomic_sub_fetch(&header->refs, 1, __ATOMIC_ACQ_REL) == 0)
+    if (__atomic_load_n(&header->refs, __ATOMIC_ACQUIRE) == 1
+        || __atomic_sub_fetch(&header->refs, 1, __ATOMIC_ACQ_REL) == 0)
         std::free(header);
 }
 
@@ -160,8 +164,8 @@ wchar_t* DecodeUtf8(const unsigned char* s, std::size_t n, wchar_t* out)
         // Fast path for the common three-byte forms: a lead E1..EC or EE..EF
         // (no narrowed second-byte range) and two continuation bytes, checked
         // together. Anything else takes the general path below.
-        if (end - s >= 3 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED &&
-            (((s[1] & 0xC0u) << 8) | (s[2] & 0xC0u)) == 0x8080u) {
+        if (end - s >= 3 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED
+            && (((s[1] & 0xC0u) << 8) | (s[2] & 0xC0u)) == 0x8080u) {
             *out++ = static_cast<wchar_t>(((lead & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu));
             s += 3;
             continue;
@@ -221,8 +225,7 @@ wchar_t* Decode(const char* text, int codePage, int length)
 {
     if (text == nullptr)
         return nullptr;
-    const std::size_t n = length > 0 ? ::strnlen(text, static_cast<std::size_t>(length))
-                                     : std::strlen(text);
+    const std::size_t n = length > 0 ? ::strnlen(text, static_cast<std::size_t>(length)) : std::strlen(text);
     if (n == 0)
         return nullptr;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -261,21 +264,18 @@ long HostDetail::LiveStringCount()
 }
 #endif
 
-CMSStringEx::CMSStringEx()
-    : m_pData(nullptr)
+CMSStringEx::CMSStringEx() : m_pData(nullptr)
 {
     CountUp();
 }
 
-CMSStringEx::CMSStringEx(const CMSStringEx& other)
-    : m_pData(other.m_pData)
+CMSStringEx::CMSStringEx(const CMSStringEx& other) : m_pData(other.m_pData)
 {
     Share(m_pData);
     CountUp();
 }
 
-CMSStringEx::CMSStringEx(const char* text, int nCodePage, int nLength)
-    : m_pData(Decode(text, nCodePage, nLength))
+CMSStringEx::CMSStringEx(const char* text, int nCodePage, int nLength) : m_pData(Decode(text, nCodePage, nLength))
 {
     CountUp();
 }

@@ -20,7 +20,7 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
+#  include <windows.h>
 
 namespace {
 
@@ -46,9 +46,8 @@ bool IsFile(const std::wstring& path)
 std::wstring ModuleDirectory()
 {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ModuleAnchor), &module))
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&ModuleAnchor), &module))
         return std::wstring();
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -72,8 +71,8 @@ HANDLE OpenForReading(const wchar_t* path)
 {
     if (path == nullptr || path[0] == L'\0')
         return INVALID_HANDLE_VALUE;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
         return INVALID_HANDLE_VALUE;
@@ -142,12 +141,12 @@ void CTvrDataFileHelper::ReadConfig(const wchar_t* path, char* pBuf, int nLen, b
 
 #else // POSIX
 
-#include <cerrno>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#  include <cerrno>
+#  include <cstdlib>
+#  include <dlfcn.h>
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 
 namespace {
 

@@ -83,8 +83,8 @@ protected:
         saved_ = GetVariable();
         UnsetVariable();
         std::random_device random;
-        dir_ = fs::temp_directory_path() /
-               ("channeltype_host_test_" + std::to_string(random()) + "_" + std::to_string(random()));
+        dir_ = fs::temp_directory_path()
+            / ("channeltype_host_test_" + std::to_string(random()) + "_" + std::to_string(random()));
         fs::create_directories(dir_);
     }
 
@@ -99,10 +99,7 @@ protected:
     }
 
     // Wide form of a path under the scratch directory; `name` may be non-ASCII.
-    std::wstring WidePath(const std::wstring& name) const
-    {
-        return dir_.wstring() + L"/" + name;
-    }
+    std::wstring WidePath(const std::wstring& name) const { return dir_.wstring() + L"/" + name; }
 
     // Writes a file under the scratch directory; `utf8Name` is the same name
     // as UTF-8.
@@ -133,7 +130,9 @@ TEST_F(DataFile, EnvironmentVariableIsReadOnEveryCall)
     const Setting settings[] = {
         {"/data/first.xml", L"/data/first.xml"},
         {"/other/second.xml", L"/other/second.xml"},
-        {"/donn\xC3\xA9" "es/\xE4\xB8\xAD\xF0\x9F\x98\x80.xml", L"/donn\u00E9es/\u4E2D\U0001F600.xml"},
+        {"/donn\xC3\xA9"
+         "es/\xE4\xB8\xAD\xF0\x9F\x98\x80.xml",
+            L"/donn\u00E9es/\u4E2D\U0001F600.xml"},
     };
 #endif
     for (const Setting& s : settings) {
@@ -191,7 +190,9 @@ TEST_F(DataFile, LengthIsTheFileSizeOrMinusOne)
 {
     Write("empty.xml", "");
     Write("three.xml", "abc");
-    Write("donn\xC3\xA9" "es_\xE4\xB8\xAD\xF0\x9F\x98\x80.xml", "<x/>\n");
+    Write("donn\xC3\xA9"
+          "es_\xE4\xB8\xAD\xF0\x9F\x98\x80.xml",
+        "<x/>\n");
     fs::create_directory(dir_ / "folder.xml");
 
     struct Case {
@@ -259,8 +260,8 @@ TEST_F(DataFile, ReadConfigWritesAtMostLengthBytes)
         SCOPED_TRACE(c.name);
         std::vector<char> buffer(64, guard);
         CTvrDataFileHelper::ReadConfig(c.path.c_str(), buffer.data() + offset, c.length, true);
-        const std::string expected = std::string(offset, guard) + content.substr(0, c.written) +
-                                     std::string(buffer.size() - offset - c.written, guard);
+        const std::string expected = std::string(offset, guard) + content.substr(0, c.written)
+            + std::string(buffer.size() - offset - c.written, guard);
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
     }
 }
@@ -281,8 +282,8 @@ TEST_F(DataFile, DecodeFlagDoesNotChangeTheBytes)
     Write("doc.xml", content);
     for (bool decode : {true, false}) {
         std::vector<char> buffer(content.size(), '\0');
-        CTvrDataFileHelper::ReadConfig(WidePath(L"doc.xml").c_str(), buffer.data(),
-                                       static_cast<int>(buffer.size()), decode);
+        CTvrDataFileHelper::ReadConfig(
+            WidePath(L"doc.xml").c_str(), buffer.data(), static_cast<int>(buffer.size()), decode);
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content) << "bDecode " << decode;
     }
 }

@@ -109,8 +109,8 @@ TEST_F(Scripted, ReadConfigWritesAtMostItsLength)
 
         std::vector<char> buffer(32, '#');
         CTvrDataFileHelper::ReadConfig(L"x", buffer.data() + 8, c.readLength, true);
-        const std::string expected =
-            std::string(8, '#') + c.written + std::string(buffer.size() - 8 - c.written.size(), '#');
+        const std::string expected
+            = std::string(8, '#') + c.written + std::string(buffer.size() - 8 - c.written.size(), '#');
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
     }
 }
@@ -132,9 +132,8 @@ TEST_F(Scripted, EachStageThrowsOnlyFromItsFunctionAndIsLogged)
         ScriptedHost::SetDocument("abc");
         ScriptedHost::SetThrow(c.stage);
         char buffer[3] = {'#', '#', '#'};
-        const ScriptedHost::Call::Kind kinds[] = {ScriptedHost::Call::GetPath,
-                                                  ScriptedHost::Call::GetLength,
-                                                  ScriptedHost::Call::Read};
+        const ScriptedHost::Call::Kind kinds[]
+            = {ScriptedHost::Call::GetPath, ScriptedHost::Call::GetLength, ScriptedHost::Call::Read};
         for (ScriptedHost::Call::Kind kind : kinds) {
             bool threw = false;
             try {

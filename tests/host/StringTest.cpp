@@ -53,8 +53,7 @@ const DecodeCase kDecodeCases[] = {
     {"two_byte", "caf\xC3\xA9 \xC3\x9F", 0, 0, L"caf\u00E9 \u00DF"},
     {"two_byte_bounds", "\xC2\x80\xDF\xBF", 0, 0, L"\u0080\u07FF"},
     {"three_byte", "\xE4\xB8\xAD\xE6\x96\x87", 0, 0, L"\u4E2D\u6587"},
-    {"three_byte_bounds", "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", 0, 0,
-     L"\u0800\uD7FF\uE000\uFFFF"},
+    {"three_byte_bounds", "\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", 0, 0, L"\u0800\uD7FF\uE000\uFFFF"},
     {"four_byte", "\xF0\x9F\x98\x80", 0, 0, L"\U0001F600"},
     {"four_byte_bounds", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 0, 0, L"\U00010000\U0010FFFF"},
     {"mixed", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80z", 0, 0, L"a\u00E9\u4E2D\U0001F600z"},
@@ -63,11 +62,20 @@ const DecodeCase kDecodeCases[] = {
 
     // Ill-formed input: one U+FFFD per maximal subpart.
     {"stray_continuation", "\x80", 0, 0, L"\uFFFD"},
-    {"two_stray_continuations", "a\x80\xBF" "b", 0, 0, L"a\uFFFD\uFFFDb"},
+    {"two_stray_continuations",
+        "a\x80\xBF"
+        "b",
+        0, 0, L"a\uFFFD\uFFFDb"},
     {"lead_at_end", "a\xC3", 0, 0, L"a\uFFFD"},
-    {"lead_before_ascii", "\xC3" "A", 0, 0, L"\uFFFDA"},
+    {"lead_before_ascii",
+        "\xC3"
+        "A",
+        0, 0, L"\uFFFDA"},
     {"three_byte_cut", "\xE4\xB8", 0, 0, L"\uFFFD"},
-    {"three_byte_cut_before_ascii", "\xE4\xB8" "x", 0, 0, L"\uFFFDx"},
+    {"three_byte_cut_before_ascii",
+        "\xE4\xB8"
+        "x",
+        0, 0, L"\uFFFDx"},
     {"four_byte_cut", "\xF0\x9F\x98", 0, 0, L"\uFFFD"},
     {"cut_then_valid", "\xF0\x9F\xC3\xA9", 0, 0, L"\uFFFD\u00E9"},
     {"overlong_two_byte", "\xC0\xAF\xC1\xBF", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -79,7 +87,7 @@ const DecodeCase kDecodeCases[] = {
     {"above_10FFFF_f5", "\xF5\x80\x80\x80", 0, 0, L"\uFFFD\uFFFD\uFFFD\uFFFD"},
     {"bytes_fe_ff", "\xFE\xFF", 0, 0, L"\uFFFD\uFFFD"},
     {"unicode_practice_example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", 0, 0,
-     L"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        L"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
 
     // Explicit lengths: never read past them, stop at a zero byte.
     {"length_cuts_ascii", "abcdef", 0, 3, L"abc"},
@@ -100,7 +108,7 @@ const DecodeCase kDecodeCases[] = {
     {"long_ascii", Repeat("abcdefgh", 100), 0, 0, Repeat(std::wstring(L"abcdefgh"), 100)},
     {"long_three_byte", Repeat("\xE4\xB8\xAD", 1000), 0, 0, Repeat(std::wstring(L"\u4E2D"), 1000)},
     {"long_four_byte_with_bad_tail", Repeat("\xF0\x9F\x98\x80", 300) + "\xF0\x9F", 0, 0,
-     Repeat(std::wstring(L"\U0001F600"), 300) + L"\uFFFD"},
+        Repeat(std::wstring(L"\U0001F600"), 300) + L"\uFFFD"},
     {"long_latin1", Repeat("\xE9", 600), 28591, 0, Repeat(std::wstring(L"\u00E9"), 600)},
 };
 
@@ -129,9 +137,7 @@ TEST_P(Decode, NarrowConstructorGivesExpectedWideText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Decode, testing::ValuesIn(kDecodeCases),
-                         [](const testing::TestParamInfo<DecodeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 // Assignment from narrow text has neither code page nor length: it decodes
 // UTF-8 up to the zero byte, as the constructor does with 0 and 0.
@@ -171,9 +177,8 @@ TEST(StringEmpty, EveryEmptyStringConvertsToEmptyTextNotNull)
     assignedNullNarrow = static_cast<const char*>(nullptr);
     CMSStringEx copiedEmpty(byDefault);
 
-    const CMSStringEx* all[] = {&byDefault, &fromEmptyNarrow, &fromNullNarrow, &fromZeroByte,
-                                &assignedEmptyWide, &assignedNullWide, &assignedNullNarrow,
-                                &copiedEmpty};
+    const CMSStringEx* all[] = {&byDefault, &fromEmptyNarrow, &fromNullNarrow, &fromZeroByte, &assignedEmptyWide,
+        &assignedNullWide, &assignedNullNarrow, &copiedEmpty};
     for (const CMSStringEx* s : all) {
         const wchar_t* p = *s;
         ASSERT_NE(p, nullptr);
@@ -297,7 +302,7 @@ TEST_P(SharedChange, ChangingEitherSideLeavesTheOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SharedChange, testing::ValuesIn(kChanges),
-                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 TEST(StringSharing, CopiesOutliveEveryOtherHolderInAnyOrder)
 {

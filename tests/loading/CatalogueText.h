@@ -37,8 +37,8 @@ inline std::string RenderSubTypes(Channel::CChannelSubTypeGroup& group)
         if (i != 0) {
             out += ", ";
         }
-        out += std::to_string(static_cast<unsigned long>(subType->dwSubTypeID)) + " \"" +
-               Utf8(subType->strSubTypeName) + "\"";
+        out += std::to_string(static_cast<unsigned long>(subType->dwSubTypeID)) + " \"" + Utf8(subType->strSubTypeName)
+            + "\"";
     }
     return out + "}";
 }
@@ -50,14 +50,13 @@ inline std::string Render(Channel::CChannelSubTypeGroup& group)
 
 inline std::string Render(Channel::CChannelMainType& mainType)
 {
-    std::string out = std::to_string(static_cast<unsigned>(mainType.GetTypeID())) + " \"" +
-                      Utf8(mainType.GetTypeName()) + "\" " +
-                      std::to_string(static_cast<unsigned long>(mainType.GetDefaultID())) + " " +
-                      (mainType.GetHasClassify() ? "C" : "U");
+    std::string out = std::to_string(static_cast<unsigned>(mainType.GetTypeID())) + " \"" + Utf8(mainType.GetTypeName())
+        + "\" " + std::to_string(static_cast<unsigned long>(mainType.GetDefaultID())) + " "
+        + (mainType.GetHasClassify() ? "C" : "U");
     // The loader never names the unnamed group: its name shows only if set.
     Channel::CChannelSubTypeGroup& unnamed = *mainType.GetSubTypeGroup();
-    out += (Utf8(unnamed.GetGroupName()).empty() ? std::string() : "\"" + Utf8(unnamed.GetGroupName()) + "\"") +
-           RenderSubTypes(unnamed) + "[";
+    out += (Utf8(unnamed.GetGroupName()).empty() ? std::string() : "\"" + Utf8(unnamed.GetGroupName()) + "\"")
+        + RenderSubTypes(unnamed) + "[";
     for (int i = 0; i < mainType.GetSubTypeGroupCount(); ++i) {
         if (i != 0) {
             out += " ";

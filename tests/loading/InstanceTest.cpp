@@ -21,17 +21,17 @@ struct Flag : CChannelTypeConfigInfo {
     static bool Loaded() { return m_bInit; }
 };
 
-const std::string kFirst =
-    "<ChannelTyps><t index='1' name='first' defaultItem='10' hasclassify='0'/></ChannelTyps>";
-const std::string kSecond =
-    "<ChannelTyps><t index='2' name='second' defaultItem='20' hasclassify='0'/>"
-    "<t index='3' name='third' defaultItem='30' hasclassify='0'/></ChannelTyps>";
+const std::string kFirst = "<ChannelTyps><t index='1' name='first' defaultItem='10' hasclassify='0'/></ChannelTyps>";
+const std::string kSecond = "<ChannelTyps><t index='2' name='second' defaultItem='20' hasclassify='0'/>"
+                            "<t index='3' name='third' defaultItem='30' hasclassify='0'/></ChannelTyps>";
 
 class InstanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        { CChannelTypeConfigInfo clearsTheFlag; }
+        {
+            CChannelTypeConfigInfo clearsTheFlag;
+        }
         ASSERT_FALSE(Flag::Loaded());
     }
 
@@ -125,7 +125,9 @@ TEST_F(InstanceTest, AnyDefaultConstructionMakesTheNextCallReload)
 TEST_F(InstanceTest, HelperExceptionPassesThroughAndLeavesItUnloaded)
 {
     LoadFirst();
-    { CChannelTypeConfigInfo clearsTheFlag; }
+    {
+        CChannelTypeConfigInfo clearsTheFlag;
+    }
     Script(kSecond);
     ScriptedHost::SetThrow(ScriptedHost::ThrowOnGetLength);
     EXPECT_THROW(CChannelTypeConfigInfo::GetInstance(), std::runtime_error);

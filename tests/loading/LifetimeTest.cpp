@@ -21,8 +21,7 @@ const char kGetMainTypeCount[] = "_ZN7Channel22CChannelTypeConfigInfo16GetMainTy
 using GetInstanceFunction = void* (*)();
 using GetMainTypeCountFunction = int (*)(void*);
 
-template <typename Function>
-Function Resolve(void* library, const char* name)
+template <typename Function> Function Resolve(void* library, const char* name)
 {
     return reinterpret_cast<Function>(dlsym(library, name));
 }

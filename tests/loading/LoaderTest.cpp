@@ -25,24 +25,26 @@ std::string Root(const std::string& body)
     return "<ChannelTyps>" + body + "</ChannelTyps>";
 }
 
-std::string Type(int index, const std::string& name, const std::string& classify = "0",
-                 const std::string& children = "")
+std::string Type(
+    int index, const std::string& name, const std::string& classify = "0", const std::string& children = "")
 {
-    return "<t index='" + std::to_string(index) + "' name='" + name + "' defaultItem='" +
-           std::to_string(index * 100) + "' hasclassify='" + classify + "'>" + children + "</t>";
+    return "<t index='" + std::to_string(index) + "' name='" + name + "' defaultItem='" + std::to_string(index * 100)
+        + "' hasclassify='" + classify + "'>" + children + "</t>";
 }
 
-const std::string kThreeTypes =
-    Root(Type(1, "a", "0", "<child id='11' name='x'/><child id='12' name='y'/>") +
-         Type(2, "b", "1", "<Group name='g'><child id='21' name='z'/></Group>") + Type(3, "c"));
-const char kThreeRendered[] = "1 \"a\" 100 U{11 \"x\", 12 \"y\"}[] | 2 \"b\" 200 C{}[\"g\"{21 \"z\"}] | 3 \"c\" 300 U{}[]";
+const std::string kThreeTypes = Root(Type(1, "a", "0", "<child id='11' name='x'/><child id='12' name='y'/>")
+    + Type(2, "b", "1", "<Group name='g'><child id='21' name='z'/></Group>") + Type(3, "c"));
+const char kThreeRendered[]
+    = "1 \"a\" 100 U{11 \"x\", 12 \"y\"}[] | 2 \"b\" 200 C{}[\"g\"{21 \"z\"}] | 3 \"c\" 300 U{}[]";
 
 // The kinds of the logged helper calls: P(ath), L(ength), R(ead).
 std::string CallKinds()
 {
     std::string kinds;
     for (const ScriptedHost::Call& call : ScriptedHost::Calls()) {
-        kinds += call.kind == ScriptedHost::Call::GetPath ? 'P' : call.kind == ScriptedHost::Call::GetLength ? 'L' : 'R';
+        kinds += call.kind == ScriptedHost::Call::GetPath ? 'P'
+            : call.kind == ScriptedHost::Call::GetLength  ? 'L'
+                                                          : 'R';
     }
     return kinds;
 }
@@ -150,7 +152,7 @@ TEST_P(FailedLoadTest, EndsFalseWithAnEmptyList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, FailedLoadTest, ::testing::ValuesIn(kFailedLoads),
-                         [](const ::testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
 
 // --- Exceptions from the helper ----------------------------------------------
 
@@ -184,10 +186,10 @@ TEST_P(HelperThrowTest, PassesOutWithAnEmptyList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, HelperThrowTest,
-                         ::testing::Values(HelperThrow{"GetPath", ScriptedHost::ThrowOnGetPath, "P"},
-                                           HelperThrow{"GetLength", ScriptedHost::ThrowOnGetLength, "PL"},
-                                           HelperThrow{"Read", ScriptedHost::ThrowOnRead, "PLR"}),
-                         [](const ::testing::TestParamInfo<HelperThrow>& info) { return std::string(info.param.name); });
+    ::testing::Values(HelperThrow{"GetPath", ScriptedHost::ThrowOnGetPath, "P"},
+        HelperThrow{"GetLength", ScriptedHost::ThrowOnGetLength, "PL"},
+        HelperThrow{"Read", ScriptedHost::ThrowOnRead, "PLR"}),
+    [](const ::testing::TestParamInfo<HelperThrow>& info) { return std::string(info.param.name); });
 
 // --- The text that reaches the parser --------------------------------------------
 
@@ -219,9 +221,9 @@ const TextCase kTextCases[] = {
     // TinyXML steps over the zeros after a truncated UTF-8 lead byte; what
     // follows them must not be read.
     {"ZerosAfterTruncatedLeadByte",
-     std::string(kBom) + "<ChannelTyps>\xF0" + std::string(3, '\0') +
-         "<type index=\"1\" name=\"x\" defaultItem=\"1\" hasclassify=\"0\"/></ChannelTyps>",
-     0, false, ""},
+        std::string(kBom) + "<ChannelTyps>\xF0" + std::string(3, '\0')
+            + "<type index=\"1\" name=\"x\" defaultItem=\"1\" hasclassify=\"0\"/></ChannelTyps>",
+        0, false, ""},
     // A truncated lead byte as the last byte of the text.
     {"TruncatedLeadByteAtTheEnd", std::string(kBom) + "<a>\xF0", 0, false, ""},
     {"TruncatedLeadByteEndsAnAttribute", std::string(kBom) + "<ChannelTyps><t name='\xF0", 0, false, ""},
@@ -240,7 +242,7 @@ TEST_P(TextTest, ParsesOnlyTheDecodedText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, TextTest, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // --- Shape limits and size ----------------------------------------------------------
 
@@ -286,14 +288,14 @@ TEST_F(LoaderTest, FiftyMegabyteDocumentLoads)
     document.reserve(52u << 20);
     int id = 0;
     for (int t = 0; t < kMainTypes; ++t) {
-        document += "  <type index=\"" + std::to_string(t) + "\" name=\"Main type " + std::to_string(t) +
-                    " 频道类型\" defaultItem=\"" + std::to_string(id) + "\" hasclassify=\"1\">\n";
+        document += "  <type index=\"" + std::to_string(t) + "\" name=\"Main type " + std::to_string(t)
+            + " 频道类型\" defaultItem=\"" + std::to_string(id) + "\" hasclassify=\"1\">\n";
         for (int g = 0; g < kGroups; ++g) {
             document += "    <Group name=\"Group " + std::to_string(g) + " of main type " + std::to_string(t) + "\">\n";
             for (int c = 0; c < kChildren; ++c, ++id) {
                 const std::string number = std::to_string(id);
-                document += "      <child id=\"" + number + "\" name=\"Sub-type " + number +
-                            " Подтип\"/> <!-- a comment that pads the entry -->\n";
+                document += "      <child id=\"" + number + "\" name=\"Sub-type " + number
+                    + " Подтип\"/> <!-- a comment that pads the entry -->\n";
             }
             document += "    </Group>\n";
         }
@@ -312,7 +314,7 @@ TEST_F(LoaderTest, FiftyMegabyteDocumentLoads)
     ASSERT_EQ(group->GetCount(), kChildren);
     EXPECT_EQ(group->GetByIndex(kChildren - 1)->dwSubTypeID, static_cast<Channel::ChannelULong>(id - 1));
     EXPECT_EQ(LoadingTest::Utf8(group->GetByIndex(kChildren - 1)->strSubTypeName),
-              "Sub-type " + std::to_string(id - 1) + " Подтип");
+        "Sub-type " + std::to_string(id - 1) + " Подтип");
 }
 
 // --- Allocation failures while main types are built -----------------------------------
@@ -323,8 +325,8 @@ TEST_F(LoaderTest, FiftyMegabyteDocumentLoads)
 // build and append the third main type.
 TEST_F(LoaderTest, AllocationFailureWhileBuildingTheThirdTypeKeepsTheFirstTwo)
 {
-    const std::string kept = Type(1, "a", "0", "<child id='11' name='x'/>") +
-                             Type(2, "b", "1", "<Group name='g'><child id='21' name='z'/></Group>");
+    const std::string kept = Type(1, "a", "0", "<child id='11' name='x'/>")
+        + Type(2, "b", "1", "<Group name='g'><child id='21' name='z'/></Group>");
     const std::string third = "<t index='3' name='c' defaultItem='300' hasclassify='0'>"
                               "<child id='31' name='v'/><child id='32' name='w'/></t>";
     std::string skipped = third;
@@ -368,8 +370,8 @@ TEST_F(LoaderTest, AllocationFailureWhileBuildingTheThirdTypeKeepsTheFirstTwo)
         {
             CChannelTypeConfigInfo catalogue;
             bool loaded = true;
-            const FailingAllocator::Outcome outcome =
-                FailingAllocator::RunFailingAt(n, [&] { loaded = catalogue.LoadTypeList(); });
+            const FailingAllocator::Outcome outcome
+                = FailingAllocator::RunFailingAt(n, [&] { loaded = catalogue.LoadTypeList(); });
             EXPECT_EQ(outcome, FailingAllocator::Outcome::Absorbed);
             EXPECT_FALSE(loaded);
             EXPECT_EQ(Render(catalogue), firstTwo);

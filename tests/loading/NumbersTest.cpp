@@ -34,7 +34,7 @@ const NumberCase kNumbers[] = {
     {" \t\n\v\f\r12", 12, true, false, false},
     {" 12abc", 12, true, true, false},
     {"12 ", 12, true, true, false},
-    {"999999999", 999999999, true, false, false},     // the longest bare run read without checks
+    {"999999999", 999999999, true, false, false}, // the longest bare run read without checks
     {"1000000000", 1000000000, true, false, false},
     {"123456789x", 123456789, true, true, false},
     {"0000000002147483648", 2147483647, true, false, true}, // leading zeros do not hide an overflow
@@ -53,7 +53,9 @@ const NumberCase kNumbers[] = {
     {"+-1", 0, false, true, false},
     {"- 1", 0, false, true, false},
     {"true", 0, false, true, false},
-    {"\xC2\xA0" "5", 0, false, true, false}, // no-break space is not white space
+    {"\xC2\xA0"
+     "5",
+        0, false, true, false}, // no-break space is not white space
     {nullptr, 0, false, false, false},
 };
 

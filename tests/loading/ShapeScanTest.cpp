@@ -143,8 +143,7 @@ const Construct kConstructs[] = {
     {"CDATA: ']]' without '>' does not close it", "<a><![CDATA[ ]] <b> ]]><c/></a>", 2, 0},
     {"CDATA at top level", "<![CDATA[<a>]]><b/>", 1, 0},
     {"DOCTYPE without internal subset", "<!DOCTYPE r><r><a/></r>", 2, 0},
-    {"DOCTYPE ends at its first '>', the rest is top-level text",
-     "<!DOCTYPE r [ <!ENTITY e 'v'> ]><r><a/></r>", 0, 0},
+    {"DOCTYPE ends at its first '>', the rest is top-level text", "<!DOCTYPE r [ <!ENTITY e 'v'> ]><r><a/></r>", 0, 0},
     {"DOCTYPE inside an element", "<r><!DOCTYPE x [<!ENTITY a 'b'>]><a/></r>", 2, 0},
     {"declaration with '>' in a quoted value", "<?xml version='1>0'?><r><a/></r>", 2, 0},
     {"declaration in capitals", "<?XML VERSION='>'?><r/>", 1, 0},
@@ -171,7 +170,10 @@ const Construct kConstructs[] = {
     {"without UTF-8 the same byte is one character", "<a>\xC3<b/></a>", 2, 0},
     {"UTF-8: a lead byte swallows a closing quote", "\xEF\xBB\xBF<a x='\xC3'><b/>'/>", 1, 1},
     {"without UTF-8 the quote closes the value", "<a x='\xC3'><b/>'/>", 2, 1},
-    {"UTF-8: byte-order mark between '<' and the name", "\xEF\xBB\xBF<\xEF\xBB\xBF" "a><b/></a>", 2, 0},
+    {"UTF-8: byte-order mark between '<' and the name",
+        "\xEF\xBB\xBF<\xEF\xBB\xBF"
+        "a><b/></a>",
+        2, 0},
     {"UTF-8: a truncated sequence at the end", "\xEF\xBB\xBF<a><b/>\xF0", 2, 0},
     {"declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?><a>\xC3<b/></a>", 1, 0},
     {"declared utf8", "<?xml encoding=\"utf8\"?><a>\xC3<b/></a>", 1, 0},
@@ -180,8 +182,7 @@ const Construct kConstructs[] = {
     {"declared legacy encoding", "<?xml encoding='ISO-8859-1'?><a>\xC3<b/></a>", 2, 0},
     {"declaration after a comment still decides", "<!-- c --><?xml encoding='latin1'?><a>\xC3<b/></a>", 2, 0},
     {"declaration inside an element decides nothing", "<r><?xml encoding='UTF-8'?><a>\xC3<b/></a></r>", 3, 0},
-    {"second declaration changes nothing",
-     "<?xml encoding='latin1'?><?xml encoding='UTF-8'?><a>\xC3<b/></a>", 2, 0},
+    {"second declaration changes nothing", "<?xml encoding='latin1'?><?xml encoding='UTF-8'?><a>\xC3<b/></a>", 2, 0},
 };
 
 // Test names and failure messages show what an entry is about.
@@ -208,8 +209,8 @@ TEST_P(ShapeConstructs, MatchTinyXmlExactly)
     EXPECT_TRUE(Within(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokenising, ShapeConstructs, ::testing::ValuesIn(kConstructs),
-    [](const ::testing::TestParamInfo<Construct>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Tokenising, ShapeConstructs, ::testing::ValuesIn(kConstructs), [](const ::testing::TestParamInfo<Construct>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c) {
             if (std::isalnum(static_cast<unsigned char>(*c))) {
@@ -341,8 +342,8 @@ TEST(ShapeScan, RunsOfEveryLengthMatchTinyXml)
             const std::string space(static_cast<std::size_t>(length), ' ');
             const std::string name = "e" + run;
             const std::string text = "\xEF\xBB\xBF<r" + space + "><" + name + space + " a" + run + space + "=" + space
-                + "'" + run + "'" + space + " b=\"" + run + "\"" + space + ">" + run + space + "<c/>" + run + "</" + name
-                + space + "><d/></r>";
+                + "'" + run + "'" + space + " b=\"" + run + "\"" + space + ">" + run + space + "<c/>" + run + "</"
+                + name + space + "><d/></r>";
             SCOPED_TRACE(Shown(text));
             const TreeShape tree = ParsedShape(text);
             ASSERT_EQ(tree.depth, 3);
@@ -411,7 +412,7 @@ TEST(ShapeLimits, AttributesAtTheLimitPassOneMoreFails)
     EXPECT_FALSE(Within(past));
     const ShapeScan failing = Scan(past);
     EXPECT_EQ(failing.maxAttributes, kMaxAttributesPerElement + 1);
-    EXPECT_EQ(failing.attributesOffset, std::size_t{3});  // the '<' of <e after <r>
+    EXPECT_EQ(failing.attributesOffset, std::size_t{3}); // the '<' of <e after <r>
     EXPECT_EQ(failing.depthOffset, kNoOffset);
 }
 
@@ -488,8 +489,7 @@ private:
     int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     bool Chance(int percent) { return Pick(100) < percent; }
 
-    template <std::size_t N>
-    const char* From(const char* const (&items)[N])
+    template <std::size_t N> const char* From(const char* const (&items)[N])
     {
         return items[Pick(static_cast<int>(N))];
     }
@@ -511,8 +511,8 @@ private:
     std::string Value()
     {
         static const char* const kPlain[] = {"1", "", "name", "-1", "x y"};
-        static const char* const kTricky[] = {"<b>", ">", "</a>", "x&amp;y", "&#x41;", "&#65;", "\xC3",
-                                              "\xE2\x82", "'", "\"", "&#x<c>x;", "a/b", "&bogus;", "<!--"};
+        static const char* const kTricky[] = {"<b>", ">", "</a>", "x&amp;y", "&#x41;", "&#65;", "\xC3", "\xE2\x82", "'",
+            "\"", "&#x<c>x;", "a/b", "&bogus;", "<!--"};
         return Mix(kPlain, kTricky, 15);
     }
 
@@ -522,13 +522,13 @@ private:
         const int count = Chance(5) ? 10 + Pick(30) : Pick(4);
         for (int i = 0; i < count; ++i) {
             out += Chance(20) ? "  " : " ";
-            out += Chance(1) ? std::string("k") : "k" + std::to_string(i);  // rarely a repeat
+            out += Chance(1) ? std::string("k") : "k" + std::to_string(i); // rarely a repeat
             out += Chance(10) ? " = " : "=";
             const std::string value = Value();
             const bool hasSingle = value.find('\'') != std::string::npos;
             const bool hasDouble = value.find('"') != std::string::npos;
             if (Chance(5)) {
-                out += "v" + std::to_string(i);  // unquoted
+                out += "v" + std::to_string(i); // unquoted
             } else if (!hasSingle && (hasDouble || Chance(50))) {
                 out += "'" + value + "'";
             } else {
@@ -540,19 +540,19 @@ private:
 
     std::string Declaration()
     {
-        static const char* const kDeclarations[] = {
-            "<?xml version='1.0'?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-            "<?xml version='1.0' encoding='ISO-8859-1'?>", "<?xml encoding='utf8' standalone='yes'?>",
-            "<?XML version='1>0'?>", "<?xml encoding='&#85;TF-8'?>", "<?xml what?>", "<?xml-stylesheet href='x'?>"};
+        static const char* const kDeclarations[]
+            = {"<?xml version='1.0'?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                "<?xml version='1.0' encoding='ISO-8859-1'?>", "<?xml encoding='utf8' standalone='yes'?>",
+                "<?XML version='1>0'?>", "<?xml encoding='&#85;TF-8'?>", "<?xml what?>", "<?xml-stylesheet href='x'?>"};
         return From(kDeclarations);
     }
 
     std::string Text()
     {
-        static const char* const kPlain[] = {"text", " spaced  out ", "x &lt; y", "&amp;", "&#60;", "\r\n\t",
-                                             ">", "'", "\"", "]]>", "-->", "\xC3\xA9", "\xE2\x82\xAC"};
-        static const char* const kTricky[] = {"1 < 2", "<3", "&#x3C;", "&#x<b><c>x;", "&#<b>#;", "\xC3", "\xE2",
-                                              "\xF0", "\xEF\xBB\xBF", "&#12", "&#X41;"};
+        static const char* const kPlain[] = {"text", " spaced  out ", "x &lt; y", "&amp;", "&#60;", "\r\n\t", ">", "'",
+            "\"", "]]>", "-->", "\xC3\xA9", "\xE2\x82\xAC"};
+        static const char* const kTricky[] = {"1 < 2", "<3", "&#x3C;", "&#x<b><c>x;", "&#<b>#;", "\xC3", "\xE2", "\xF0",
+            "\xEF\xBB\xBF", "&#12", "&#X41;"};
         return Mix(kPlain, kTricky, 10);
     }
 
@@ -572,21 +572,21 @@ private:
                 open_.pop_back();
             }
         } else if (what < 55) {
-            out += "</" + Name() + ">";  // often not the open element's name
+            out += "</" + Name() + ">"; // often not the open element's name
             if (inside && Chance(50)) {
                 open_.pop_back();
             }
         } else if (what < 62) {
-            static const char* const kComments[] = {"<!-- c -->", "<!-- <a><b> -->", "<!--> <x> -->", "<!---->",
-                                                    "<!-- - -- --->"};
+            static const char* const kComments[]
+                = {"<!-- c -->", "<!-- <a><b> -->", "<!--> <x> -->", "<!---->", "<!-- - -- --->"};
             out += From(kComments);
         } else if (what < 67) {
-            static const char* const kCData[] = {"<![CDATA[x]]>", "<![CDATA[<a><b>]]>", "<![CDATA[]] <c> ]]>",
-                                                 "<![CDATA[<![CDATA[]]>"};
+            static const char* const kCData[]
+                = {"<![CDATA[x]]>", "<![CDATA[<a><b>]]>", "<![CDATA[]] <c> ]]>", "<![CDATA[<![CDATA[]]>"};
             out += From(kCData);
         } else if (what < 70) {
-            static const char* const kUnknown[] = {"<!DOCTYPE r>", "<!DOCTYPE r [ <!ENTITY e 'v'> ]>",
-                                                   "<?pi x='>'?>", "<!x>", "<1>", "< b>"};
+            static const char* const kUnknown[]
+                = {"<!DOCTYPE r>", "<!DOCTYPE r [ <!ENTITY e 'v'> ]>", "<?pi x='>'?>", "<!x>", "<1>", "< b>"};
             out += From(kUnknown);
         } else if (what < 72) {
             out += Declaration();

@@ -28,10 +28,8 @@ protected:
         // Classified: sub-type 7 in the second and fourth group, 9 twice in
         // the second; the unnamed group must not be searched.
         Push(MakeMainType({3, L"three", 0, true, {{7, L"three/unnamed-7"}, {11, L"three/unnamed-11"}}},
-                          {MakeGroup(L"g1", {}),
-                           MakeGroup(L"g2", {{7, L"three/g2-7"}, {9, L"three/g2-9a"}, {9, L"three/g2-9b"}}),
-                           MakeGroup(L"g3", {}),
-                           MakeGroup(L"g4", {{7, L"three/g4-7"}})}));
+            {MakeGroup(L"g1", {}), MakeGroup(L"g2", {{7, L"three/g2-7"}, {9, L"three/g2-9a"}, {9, L"three/g2-9b"}}),
+                MakeGroup(L"g3", {}), MakeGroup(L"g4", {{7, L"three/g4-7"}})}));
         Push(MakeMainType({5, L"five-b", 20, false, {{7, L"five-b/7"}, {1, L"five-b/1"}}}));
         Push(MakeMainType({0, L"zero", kMaxId, false, {{0, L"zero/0"}, {kMaxId, L"zero/max"}}}));
         Push(MakeMainType({255, L"max", 1, true, {}}, {MakeGroup(L"g", {{kMaxId, L"max/max"}, {0, L"max/0"}})}));
@@ -58,8 +56,14 @@ TEST_F(CatalogueLookup, MainTypeNameAndDefaultIdFromTheFirstRecord)
         ChannelULong defaultId;
     };
     const Case cases[] = {
-        {5, L"five-a", 10}, {3, L"three", 0}, {0, L"zero", kMaxId}, {255, L"max", 1},
-        {8, L"eight-a", 0}, {9, L"nine-a", 0}, {4, nullptr, 0},     {254, nullptr, 0},
+        {5, L"five-a", 10},
+        {3, L"three", 0},
+        {0, L"zero", kMaxId},
+        {255, L"max", 1},
+        {8, L"eight-a", 0},
+        {9, L"nine-a", 0},
+        {4, nullptr, 0},
+        {254, nullptr, 0},
         {1, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -81,19 +85,19 @@ TEST_F(CatalogueLookup, SubTypeNameFromTheFirstMatchInTheSearchedStorage)
         const wchar_t* name; // null: not found
     };
     const Case cases[] = {
-        {5, 1, L"five-a/1"},        // the first record answers before the second
-        {5, 7, L"five-b/7"},        // the first record lacks it: go on
-        {3, 7, L"three/g2-7"},      // earlier group before a later one
-        {3, 9, L"three/g2-9a"},     // earlier sub-type within a group
-        {3, 11, nullptr},           // classified: unnamed group not searched
-        {0, 0, L"zero/0"},          // no id is special
+        {5, 1, L"five-a/1"},    // the first record answers before the second
+        {5, 7, L"five-b/7"},    // the first record lacks it: go on
+        {3, 7, L"three/g2-7"},  // earlier group before a later one
+        {3, 9, L"three/g2-9a"}, // earlier sub-type within a group
+        {3, 11, nullptr},       // classified: unnamed group not searched
+        {0, 0, L"zero/0"},      // no id is special
         {0, kMaxId, L"zero/max"},
         {255, kMaxId, L"max/max"},
         {255, 0, L"max/0"},
-        {8, 7, L"eight-b/7"},       // skipped in the first record's unnamed group
-        {9, 7, L"nine-b/7"},        // skipped in the first record's named group
+        {8, 7, L"eight-b/7"}, // skipped in the first record's unnamed group
+        {9, 7, L"nine-b/7"},  // skipped in the first record's named group
         {5, 2, nullptr},
-        {4, 7, nullptr},            // no record with the type id
+        {4, 7, nullptr}, // no record with the type id
         {6, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -111,9 +115,10 @@ TEST_F(CatalogueLookup, ResultsPointIntoTheStoredRecords)
 {
     EXPECT_EQ(catalogue.GetMainTypeName(5), catalogue.GetMainTypeByIndex(0)->GetTypeName());
     EXPECT_EQ(catalogue.GetSubTypeName(5, 7),
-              static_cast<const wchar_t*>(catalogue.GetMainTypeByIndex(2)->GetSubTypeGroup()->GetByIndex(0)->strSubTypeName));
+        static_cast<const wchar_t*>(catalogue.GetMainTypeByIndex(2)->GetSubTypeGroup()->GetByIndex(0)->strSubTypeName));
     EXPECT_EQ(catalogue.GetSubTypeName(3, 9),
-              static_cast<const wchar_t*>(catalogue.GetMainTypeByIndex(1)->GetSubTypeGroup_ByIndex(1)->GetByIndex(1)->strSubTypeName));
+        static_cast<const wchar_t*>(
+            catalogue.GetMainTypeByIndex(1)->GetSubTypeGroup_ByIndex(1)->GetByIndex(1)->strSubTypeName));
 }
 
 // Changes through GetMainTypeByIndex are changes to the catalogue, which the
@@ -172,8 +177,8 @@ TEST(CatalogueList, ClearThenThreeAppendsKeepsTheAppendOrder)
 {
     CChannelTypeConfigInfo catalogue = MakeNumberedCatalogue(L"old", 5);
     CatalogueAccess::ClearMainTypeList(catalogue);
-    const CChannelMainType records[] = {
-        MakeNumberedMainType(L"r0", 30, 1), MakeNumberedMainType(L"r1", 10, 0), MakeNumberedMainType(L"r2", 30, 2)};
+    const CChannelMainType records[]
+        = {MakeNumberedMainType(L"r0", 30, 1), MakeNumberedMainType(L"r1", 10, 0), MakeNumberedMainType(L"r2", 30, 2)};
     for (const CChannelMainType& record : records)
         CatalogueAccess::PushBackMainType(catalogue, record);
 

@@ -26,8 +26,7 @@ using FailingAllocator::Outcome;
 //
 // Nothing inside a measured window may allocate for the test framework's
 // own lasting use (a SCOPED_TRACE does), or it would count as a leak.
-template <typename Make, typename Op, typename Check>
-long SweepAllocationFailures(Make make, Op op, Check check)
+template <typename Make, typename Op, typename Check> long SweepAllocationFailures(Make make, Op op, Check check)
 {
     for (long n = 1;; ++n) {
         const bool failedBefore = testing::Test::HasFailure();
@@ -85,10 +84,9 @@ TEST(FailureInjection, ReachesTheHostStringWhereSupported)
 {
     if (!FailingAllocator::SeesOtherModules())
         GTEST_SKIP() << "this platform's layer sees only the program's own allocations";
-    const long failures = SweepAllocationFailures(
-        [] { return CMSStringEx(); },
-        [](CMSStringEx& text) { text = L"a host string"; },
-        [](CMSStringEx&, long unreleased) { EXPECT_EQ(unreleased, 0); });
+    const long failures
+        = SweepAllocationFailures([] { return CMSStringEx(); }, [](CMSStringEx& text) { text = L"a host string"; },
+            [](CMSStringEx&, long unreleased) { EXPECT_EQ(unreleased, 0); });
     EXPECT_GT(failures, 0) << "the host string's allocation never went through the layer";
 }
 
@@ -135,14 +133,13 @@ TEST_F(HostStringFailure, FailedTextAssignmentLeavesTheStringAndItsCopy)
     (void)LongNarrowText(); // built here, outside the measured windows
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const long failures = SweepAllocationFailures(
-            [] { return SharedName(); },
-            [&](SharedName& f) { c.assign(f.name); },
-            [](SharedName& f, long unreleased) {
-                EXPECT_EQ(unreleased, 0);
-                EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
-                EXPECT_STREQ(static_cast<const wchar_t*>(f.copy), L"old name");
-            });
+        const long failures
+            = SweepAllocationFailures([] { return SharedName(); }, [&](SharedName& f) { c.assign(f.name); },
+                [](SharedName& f, long unreleased) {
+                    EXPECT_EQ(unreleased, 0);
+                    EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
+                    EXPECT_STREQ(static_cast<const wchar_t*>(f.copy), L"old name");
+                });
         EXPECT_GT(failures, 0);
     }
 }
@@ -167,8 +164,11 @@ TEST_F(HostStringFailure, CopiesAllocateNothing)
 
 struct GroupAppend {
     GroupAppend(int size, bool ownElement)
-        : group(MakeNumberedGroup(L"g", size)), external(MakeSubType(99, L"appended")),
-          argument(ownElement ? group.GetByIndex(size - 1) : &external), view(View(group)), layout(LayoutOf(group))
+        : group(MakeNumberedGroup(L"g", size)),
+          external(MakeSubType(99, L"appended")),
+          argument(ownElement ? group.GetByIndex(size - 1) : &external),
+          view(View(group)),
+          layout(LayoutOf(group))
     {
     }
     CChannelSubTypeGroup group;
@@ -186,8 +186,7 @@ TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
             if (own && size == 0)
                 continue;
             SCOPED_TRACE(testing::Message() << size << " sub-types, " << (own ? "own element" : "new element"));
-            const long failures = SweepAllocationFailures(
-                [&] { return GroupAppend(size, own); },
+            const long failures = SweepAllocationFailures([&] { return GroupAppend(size, own); },
                 [](GroupAppend& f) { f.group.Push_back(*f.argument); },
                 [](GroupAppend& f, long unreleased) {
                     EXPECT_EQ(unreleased, 0);
@@ -202,8 +201,10 @@ TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
 
 struct GroupListAppend {
     GroupListAppend(int groups, bool ownUnnamed)
-        : mainType(MakeNumberedMainType(L"m", 1, groups, 3)), external(MakeNumberedGroup(L"appended", 4)),
-          argument(ownUnnamed ? mainType.GetSubTypeGroup() : &external), view(View(mainType)),
+        : mainType(MakeNumberedMainType(L"m", 1, groups, 3)),
+          external(MakeNumberedGroup(L"appended", 4)),
+          argument(ownUnnamed ? mainType.GetSubTypeGroup() : &external),
+          view(View(mainType)),
           layout(LayoutOf(mainType))
     {
     }
@@ -220,8 +221,7 @@ TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
     for (int groups = 0; groups <= 5; ++groups) {
         for (bool own : {false, true}) {
             SCOPED_TRACE(testing::Message() << groups << " groups, " << (own ? "own unnamed group" : "new group"));
-            const long failures = SweepAllocationFailures(
-                [&] { return GroupListAppend(groups, own); },
+            const long failures = SweepAllocationFailures([&] { return GroupListAppend(groups, own); },
                 [](GroupListAppend& f) { f.mainType.Push_back(*f.argument); },
                 [](GroupListAppend& f, long unreleased) {
                     EXPECT_EQ(unreleased, 0);
@@ -236,8 +236,10 @@ TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
 
 struct MainTypeAppend {
     explicit MainTypeAppend(int records)
-        : catalogue(MakeNumberedCatalogue(L"c", records)), record(MakeNumberedMainType(L"appended", 50, 2)),
-          view(View(catalogue)), layout(LayoutOf(catalogue))
+        : catalogue(MakeNumberedCatalogue(L"c", records)),
+          record(MakeNumberedMainType(L"appended", 50, 2)),
+          view(View(catalogue)),
+          layout(LayoutOf(catalogue))
     {
     }
     CChannelTypeConfigInfo catalogue;
@@ -251,8 +253,7 @@ TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
     long total = 0;
     for (int records = 0; records <= 5; ++records) {
         SCOPED_TRACE(testing::Message() << records << " records");
-        const long failures = SweepAllocationFailures(
-            [&] { return MainTypeAppend(records); },
+        const long failures = SweepAllocationFailures([&] { return MainTypeAppend(records); },
             [](MainTypeAppend& f) { CatalogueAccess::PushBackMainType(f.catalogue, f.record); },
             [](MainTypeAppend& f, long unreleased) {
                 EXPECT_EQ(unreleased, 0);
@@ -266,18 +267,15 @@ TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
 
 // --- Copies: nothing leaks, the source is unchanged --------------------------------------
 
-template <typename Record>
-struct CopySource {
+template <typename Record> struct CopySource {
     explicit CopySource(Record built) : source(built), view(View(source)) {}
     Record source;
     decltype(View(std::declval<Record&>())) view;
 };
 
-template <typename Record, typename Build>
-void ExpectCleanCopyFailures(Build build)
+template <typename Record, typename Build> void ExpectCleanCopyFailures(Build build)
 {
-    const long failures = SweepAllocationFailures(
-        [&] { return CopySource<Record>(build()); },
+    const long failures = SweepAllocationFailures([&] { return CopySource<Record>(build()); },
         [](CopySource<Record>& f) { Record copy(f.source); },
         [](CopySource<Record>& f, long unreleased) {
             EXPECT_EQ(unreleased, 0) << "a failed copy left blocks behind";
@@ -295,12 +293,8 @@ TEST(CopyFailure, FailedCopyReleasesWhatItBuilt)
 
 // --- Assignment: the target stays usable ---------------------------------------------------
 
-template <typename Record>
-struct AssignPair {
-    AssignPair(Record builtSource, Record builtTarget)
-        : source(builtSource), target(builtTarget), view(View(source))
-    {
-    }
+template <typename Record> struct AssignPair {
+    AssignPair(Record builtSource, Record builtTarget) : source(builtSource), target(builtTarget), view(View(source)) {}
     Record source;
     Record target;
     decltype(View(std::declval<Record&>())) view;
@@ -308,12 +302,9 @@ struct AssignPair {
 
 // After a failed assignment the target can be read, assigned again and (when
 // the fixture goes) destroyed without leaking.
-template <typename Record, typename Build>
-long ExpectUsableAfterFailedAssignment(Build build)
+template <typename Record, typename Build> long ExpectUsableAfterFailedAssignment(Build build)
 {
-    return SweepAllocationFailures(
-        [&] { return build(); },
-        [](AssignPair<Record>& f) { f.target = f.source; },
+    return SweepAllocationFailures([&] { return build(); }, [](AssignPair<Record>& f) { f.target = f.source; },
         [](AssignPair<Record>& f, long) {
             EXPECT_EQ(View(f.source), f.view);
             (void)View(f.target); // every element reachable and readable
@@ -335,13 +326,15 @@ TEST(AssignFailure, TargetStaysUsable)
         const int s = size[0];
         const int t = size[1];
         SCOPED_TRACE(testing::Message() << s << " over " << t);
-        groupFailures += ExpectUsableAfterFailedAssignment<CChannelSubTypeGroup>(
-            [&] { return AssignPair<CChannelSubTypeGroup>(MakeNumberedGroup(L"src", s, 10), MakeNumberedGroup(L"dst", t)); });
+        groupFailures += ExpectUsableAfterFailedAssignment<CChannelSubTypeGroup>([&] {
+            return AssignPair<CChannelSubTypeGroup>(MakeNumberedGroup(L"src", s, 10), MakeNumberedGroup(L"dst", t));
+        });
         mainTypeFailures += ExpectUsableAfterFailedAssignment<CChannelMainType>([&] {
             return AssignPair<CChannelMainType>(MakeNumberedMainType(L"src", 9, s), MakeNumberedMainType(L"dst", 3, t));
         });
         catalogueFailures += ExpectUsableAfterFailedAssignment<CChannelTypeConfigInfo>([&] {
-            return AssignPair<CChannelTypeConfigInfo>(MakeNumberedCatalogue(L"src", s), MakeNumberedCatalogue(L"dst", t, 1));
+            return AssignPair<CChannelTypeConfigInfo>(
+                MakeNumberedCatalogue(L"src", s), MakeNumberedCatalogue(L"dst", t, 1));
         });
     }
     // A larger source over a smaller target needs new storage.

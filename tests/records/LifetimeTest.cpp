@@ -18,8 +18,7 @@ using namespace RecordViews;
 using Channel::CatalogueAccess;
 
 // Blocks released while `op` runs, in order.
-template <typename Op>
-std::vector<const void*> ReleasesDuring(Op op)
+template <typename Op> std::vector<const void*> ReleasesDuring(Op op)
 {
     FailingAllocator::StartReleaseLog();
     op();
@@ -88,8 +87,7 @@ Layout Watched(const std::vector<const void*>& log, const Layout& watched)
     return seen;
 }
 
-template <typename Record>
-Layout ReleasesOnDestruction(std::optional<Record>& record, const Layout& watched)
+template <typename Record> Layout ReleasesOnDestruction(std::optional<Record>& record, const Layout& watched)
 {
     return Watched(ReleasesDuring([&] { record.reset(); }), watched);
 }
@@ -119,12 +117,13 @@ TEST_F(ReleaseOrder, NameBlockIsFoundFromItsText)
         {"short wide", [](CMSStringEx& s, const std::string&) { s = L"x"; }},
         {"short narrow", [](CMSStringEx& s, const std::string&) { s = "\xE4\xB8\xAD\xE6\x96\x87"; }},
         {"long narrow", [](CMSStringEx& s, const std::string& text) { s = text.c_str(); }},
-        {"long multi-byte", [](CMSStringEx& s, const std::string&) {
-             std::string text;
-             for (int i = 0; i < 400; ++i)
-                 text += "\xE4\xB8\xAD";
-             s = text.c_str();
-         }},
+        {"long multi-byte",
+            [](CMSStringEx& s, const std::string&) {
+                std::string text;
+                for (int i = 0; i < 400; ++i)
+                    text += "\xE4\xB8\xAD";
+                s = text.c_str();
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -68,8 +68,7 @@ struct MainTypeSpec {
     std::initializer_list<SubTypeSpec> unnamed;
 };
 
-inline CChannelMainType MakeMainType(const MainTypeSpec& spec,
-                                     std::initializer_list<CChannelSubTypeGroup> groups = {})
+inline CChannelMainType MakeMainType(const MainTypeSpec& spec, std::initializer_list<CChannelSubTypeGroup> groups = {})
 {
     CChannelMainType mainType;
     mainType.SetTypeID(spec.typeId);
@@ -85,8 +84,8 @@ inline CChannelMainType MakeMainType(const MainTypeSpec& spec,
 
 // A main type with `groups` named groups of `perGroup` sub-types each and a
 // two-element unnamed group, all names derived from `tag`.
-inline CChannelMainType MakeNumberedMainType(const std::wstring& tag, unsigned char typeId, int groups,
-                                             int perGroup = 2)
+inline CChannelMainType MakeNumberedMainType(
+    const std::wstring& tag, unsigned char typeId, int groups, int perGroup = 2)
 {
     CChannelMainType mainType;
     mainType.SetTypeID(typeId);
@@ -104,8 +103,8 @@ inline CChannelTypeConfigInfo MakeNumberedCatalogue(const std::wstring& tag, int
 {
     CChannelTypeConfigInfo catalogue;
     for (int i = 0; i < records; ++i) {
-        Channel::CatalogueAccess::PushBackMainType(
-            catalogue, MakeNumberedMainType(tag + L"/" + std::to_wstring(i), static_cast<unsigned char>(i + 1), groups));
+        Channel::CatalogueAccess::PushBackMainType(catalogue,
+            MakeNumberedMainType(tag + L"/" + std::to_wstring(i), static_cast<unsigned char>(i + 1), groups));
     }
     return catalogue;
 }
@@ -133,8 +132,8 @@ struct MainTypeView {
     std::vector<GroupView> groups;
     bool operator==(const MainTypeView& o) const
     {
-        return typeId == o.typeId && name == o.name && defaultId == o.defaultId &&
-               classified == o.classified && unnamed == o.unnamed && groups == o.groups;
+        return typeId == o.typeId && name == o.name && defaultId == o.defaultId && classified == o.classified
+            && unnamed == o.unnamed && groups == o.groups;
     }
 };
 
@@ -150,8 +149,8 @@ inline GroupView View(CChannelSubTypeGroup& group)
 
 inline MainTypeView View(CChannelMainType& mainType)
 {
-    MainTypeView view{mainType.GetTypeID(), mainType.GetTypeName(), mainType.GetDefaultID(),
-                      mainType.GetHasClassify(), View(*mainType.GetSubTypeGroup()), {}};
+    MainTypeView view{mainType.GetTypeID(), mainType.GetTypeName(), mainType.GetDefaultID(), mainType.GetHasClassify(),
+        View(*mainType.GetSubTypeGroup()), {}};
     for (int g = 0; g < mainType.GetSubTypeGroupCount(); ++g)
         view.groups.push_back(View(*mainType.GetSubTypeGroup_ByIndex(g)));
     return view;
@@ -196,8 +195,7 @@ inline void AddLayout(CChannelTypeConfigInfo& catalogue, Layout& out)
     }
 }
 
-template <typename Record>
-Layout LayoutOf(Record& record)
+template <typename Record> Layout LayoutOf(Record& record)
 {
     Layout out;
     AddLayout(record, out);

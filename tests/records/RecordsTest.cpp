@@ -54,7 +54,13 @@ TEST(RecordSetters, NumericFieldsRoundTripAtEveryWidth)
         ChannelULong defaultId;
     };
     const Case cases[] = {
-        {0, 0}, {1, 1}, {127, 0x7FFFFFFFu}, {128, 0x80000000u}, {255, 0xFFFFFFFFu}, {255, 0}, {0, 0xFFFFFFFFu},
+        {0, 0},
+        {1, 1},
+        {127, 0x7FFFFFFFu},
+        {128, 0x80000000u},
+        {255, 0xFFFFFFFFu},
+        {255, 0},
+        {0, 0xFFFFFFFFu},
     };
     CChannelMainType mainType = MakeMainType({9, L"keep", 77, true, {{4, L"four"}}}, {MakeGroup(L"g", {{5, L"five"}})});
     for (const Case& c : cases) {
@@ -117,8 +123,7 @@ TEST(RecordAppend, SameSubTypeThreeTimesGivesThreeSeparateRecords)
     EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>(3, SubTypeView{7, L"seven"})));
     group.GetByIndex(1)->dwSubTypeID = 8;
     group.GetByIndex(1)->strSubTypeName = L"eight";
-    EXPECT_EQ(View(group).subTypes,
-              (std::vector<SubTypeView>{{7, L"seven"}, {8, L"eight"}, {7, L"seven"}}));
+    EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{7, L"seven"}, {8, L"eight"}, {7, L"seven"}}));
     EXPECT_EQ(subType.dwSubTypeID, 7u);
     EXPECT_STREQ(static_cast<const wchar_t*>(subType.strSubTypeName), L"seven");
 }
@@ -245,7 +250,7 @@ TEST(RecordPositions, InRangeGivesTheStoredElementsContiguously)
 TEST(RecordCopy, MainTypeCopiesAllSixFields)
 {
     CChannelMainType source = MakeMainType({255, L"source", 0xFFFFFFFFu, true, {{1, L"u1"}, {2, L"u2"}}},
-                                           {MakeGroup(L"g0", {{3, L"a"}}), MakeGroup(L"g1", {{4, L"b"}, {5, L"c"}})});
+        {MakeGroup(L"g0", {{3, L"a"}}), MakeGroup(L"g1", {{4, L"b"}, {5, L"c"}})});
     source.GetSubTypeGroup()->SetGroupName(L"unnamed"); // every name non-empty
     CChannelMainType copy(source);
     EXPECT_EQ(View(copy), View(source));

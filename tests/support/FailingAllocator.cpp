@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #if defined(__has_feature)
-#  if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
-      __has_feature(thread_sanitizer) || __has_feature(leak_sanitizer)
+#  if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)           \
+      || __has_feature(leak_sanitizer)
 #    define FAILING_ALLOC_SANITIZED 1
 #  endif
 #endif

@@ -51,8 +51,7 @@ enum class Outcome {
 // Runs op() with the n-th allocation failing and reports how it ended. The
 // countdown is disarmed before this returns. Any other exception, and a
 // std::bad_alloc that was not injected, is passed on.
-template <typename Op>
-Outcome RunFailingAt(long n, Op&& op)
+template <typename Op> Outcome RunFailingAt(long n, Op&& op)
 {
     FailAt(n);
     try {

@@ -34,8 +34,7 @@ Script& TheScript()
     return script;
 }
 
-void Log(ScriptedHost::Call::Kind kind, const std::wstring& path, int length, bool decode,
-         const char* buffer)
+void Log(ScriptedHost::Call::Kind kind, const std::wstring& path, int length, bool decode, const char* buffer)
 {
     TheScript().calls.push_back(ScriptedHost::Call{kind, path, length, decode, buffer});
 }

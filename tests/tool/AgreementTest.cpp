@@ -26,7 +26,8 @@ std::vector<std::string> AgreementDocuments()
 {
     std::vector<std::string> paths{(kSourceDir / "data" / "channeltype.xml").string()};
     const auto addFiles = [&](const fs::path& dir, bool xmlOnly) {
-        if (!fs::is_directory(dir)) return;
+        if (!fs::is_directory(dir))
+            return;
         for (const auto& entry : fs::recursive_directory_iterator(dir))
             if (entry.is_regular_file() && (!xmlOnly || entry.path().extension() == ".xml"))
                 paths.push_back(entry.path().string());
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(TestDocuments, CheckerAgreesWithLoader, testing::Values
     [](const testing::TestParamInfo<std::string>& info) {
         std::string id = fs::relative(info.param, kSourceDir).string();
         for (char& c : id)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
         return id;
     });
 

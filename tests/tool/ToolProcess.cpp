@@ -43,14 +43,16 @@ std::vector<std::string> ChildEnvironment(const ToolOptions& options)
             continue;
         env.push_back(entry);
     }
-    for (const auto& added : options.env) env.push_back(added.first + "=" + added.second);
+    for (const auto& added : options.env)
+        env.push_back(added.first + "=" + added.second);
     return env;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(&s[0]);
+    for (std::string& s : strings)
+        pointers.push_back(&s[0]);
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -68,9 +70,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
 
     int outPipe[2], errPipe[2];
     int terminalMaster = -1, terminalSlave = -1;
-    if (pipe(errPipe) != 0) return run;
+    if (pipe(errPipe) != 0)
+        return run;
     if (options.terminal) {
-        if (openpty(&terminalMaster, &terminalSlave, nullptr, nullptr, nullptr) != 0) return run;
+        if (openpty(&terminalMaster, &terminalSlave, nullptr, nullptr, nullptr) != 0)
+            return run;
         outPipe[0] = terminalMaster;
         outPipe[1] = terminalSlave;
     } else if (pipe(outPipe) != 0) {
@@ -83,7 +87,8 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
         close(errPipe[0]);
-        if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(127);
+        if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)
+            _exit(127);
         execve(argvPointers[0], argvPointers.data(), envPointers.data());
         _exit(127);
     }
@@ -96,7 +101,8 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
     int open = 2;
     while (open > 0 && poll(fds, 2, -1) >= 0) {
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
             char chunk[4096];
             const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
             if (n > 0) {
@@ -115,7 +121,8 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
         // A terminal turns "\n" into "\r\n".
         std::string plain;
         for (char c : run.out)
-            if (c != '\r') plain += c;
+            if (c != '\r')
+                plain += c;
         run.out = plain;
     }
     return run;

@@ -7,15 +7,15 @@
 #include <vector>
 
 struct ToolRun {
-    int exitCode = -1;   // -1 when the process did not exit normally
+    int exitCode = -1; // -1 when the process did not exit normally
     std::string out;
     std::string err;
 };
 
 struct ToolOptions {
-    std::string workDir;                                     // empty: this process's
-    std::vector<std::pair<std::string, std::string>> env;    // added to a clean environment
-    bool terminal = false;                                   // stdout is a pseudo-terminal
+    std::string workDir;                                  // empty: this process's
+    std::vector<std::pair<std::string, std::string>> env; // added to a clean environment
+    bool terminal = false;                                // stdout is a pseudo-terminal
 };
 
 // The chtypes under test: $CHTYPES_EXE when set (an installed copy),

@@ -25,7 +25,8 @@ std::string StripColour(const std::string& text)
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\033') {
-            while (i < text.size() && text[i] != 'm') ++i;
+            while (i < text.size() && text[i] != 'm')
+                ++i;
             continue;
         }
         plain += text[i];
@@ -36,8 +37,8 @@ std::string StripColour(const std::string& text)
 TEST(ChtypesList, PrintsTheSampleTreeByDefaultAndWithList)
 {
     const std::string golden = ReadText(kGolden + "sample-list.txt");
-    const std::vector<std::vector<std::string>> forms = {
-        {}, {"list"}, {"--file", kSample}, {"list", "--file", kSample}, {"--file", kSample, "list"}};
+    const std::vector<std::vector<std::string>> forms
+        = {{}, {"list"}, {"--file", kSample}, {"list", "--file", kSample}, {"--file", kSample, "list"}};
     for (const auto& args : forms) {
         SCOPED_TRACE(testing::PrintToString(args));
         const ToolRun run = RunTool(args);
@@ -110,10 +111,12 @@ TEST(ChtypesJson, AgreesWithTheLookups)
         if (type.at("classified").get<bool>()) {
             EXPECT_FALSE(type.contains("subtypes"));
             for (const auto& group : type.at("groups"))
-                for (const auto& sub : group.at("subtypes")) subTypes.push_back(sub);
+                for (const auto& sub : group.at("subtypes"))
+                    subTypes.push_back(sub);
         } else {
             EXPECT_FALSE(type.contains("groups"));
-            for (const auto& sub : type.at("subtypes")) subTypes.push_back(sub);
+            for (const auto& sub : type.at("subtypes"))
+                subTypes.push_back(sub);
         }
         for (const auto& sub : subTypes) {
             const ToolRun run = RunTool({"sub", id, std::to_string(sub.at("id").get<unsigned long>())});
@@ -159,41 +162,38 @@ TEST_P(ChtypesLookup, AnswersOrFailsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup, testing::Values(
-    LookupCase{{"name", "1"}, 0, "游戏\n", ""},
-    LookupCase{{"name", "011"}, 0, "Technology & Science\n", ""},
-    LookupCase{{"sub", "3", "301"}, 0, "English\n", ""},
-    LookupCase{{"sub", "10", "1002"}, 0, "合唱\n", ""},
-    LookupCase{{"default", "2"}, 0, "201\n", ""},
-    LookupCase{{"name", "99"}, 1, "", "chtypes: error: no main type with type id 99"},
-    LookupCase{{"default", "0"}, 1, "", "chtypes: error: no main type with type id 0"},
-    LookupCase{{"sub", "3", "101"}, 1, "", "chtypes: error: no sub-type 101 in type id 3"},
-    LookupCase{{"sub", "3", "4294967295"}, 1, "", "chtypes: error: no sub-type 4294967295 in type id 3"},
-    LookupCase{{"name", "256"}, 1, "", "chtypes: error: TYPE \"256\" is out of range (0 to 255)"},
-    LookupCase{{"name", "0x1"}, 1, "", "chtypes: error: TYPE \"0x1\" is not a decimal number"},
-    LookupCase{{"sub", "1", "4294967296"}, 1, "", "chtypes: error: SUB \"4294967296\" is out of range"},
-    LookupCase{{"sub", "1", "12abc"}, 1, "", "chtypes: error: SUB \"12abc\" is not a decimal number"},
-    LookupCase{{"--file", kDocuments + "no-such-file.xml", "name", "1"}, 1, "",
-               "chtypes: error: " + kDocuments + "no-such-file.xml: cannot read: No such file or directory"},
-    LookupCase{{"--file", kDocuments + "malformed.xml", "default", "1"}, 1, "",
-               "chtypes: error: " + kDocuments + "malformed.xml:5:"},
-    LookupCase{{"--file", kDocuments + "no-root.xml"}, 1, "",
-               "chtypes: error: " + kDocuments + "no-root.xml: no top-level \"ChannelTyps\" element"},
-    LookupCase{{"--file", kDocuments}, 1, "", "chtypes: error: " + kDocuments + ":"},
-    LookupCase{{"name"}, 2, "", "chtypes: error: "},
-    LookupCase{{"sub", "1"}, 2, "", "chtypes: error: "},
-    LookupCase{{"bogus"}, 2, "", "chtypes: error: "},
-    LookupCase{{"--bogus"}, 2, "", "chtypes: error: "},
-    LookupCase{{"check"}, 2, "", "chtypes: error: "},
-    LookupCase{{"--json", "name", "1"}, 2, "", "chtypes: error: --json applies to list only"},
-    LookupCase{{"--version"}, 0, "chtypes 1.0.0\n", ""}));
+INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
+    testing::Values(LookupCase{{"name", "1"}, 0, "游戏\n", ""},
+        LookupCase{{"name", "011"}, 0, "Technology & Science\n", ""},
+        LookupCase{{"sub", "3", "301"}, 0, "English\n", ""}, LookupCase{{"sub", "10", "1002"}, 0, "合唱\n", ""},
+        LookupCase{{"default", "2"}, 0, "201\n", ""},
+        LookupCase{{"name", "99"}, 1, "", "chtypes: error: no main type with type id 99"},
+        LookupCase{{"default", "0"}, 1, "", "chtypes: error: no main type with type id 0"},
+        LookupCase{{"sub", "3", "101"}, 1, "", "chtypes: error: no sub-type 101 in type id 3"},
+        LookupCase{{"sub", "3", "4294967295"}, 1, "", "chtypes: error: no sub-type 4294967295 in type id 3"},
+        LookupCase{{"name", "256"}, 1, "", "chtypes: error: TYPE \"256\" is out of range (0 to 255)"},
+        LookupCase{{"name", "0x1"}, 1, "", "chtypes: error: TYPE \"0x1\" is not a decimal number"},
+        LookupCase{{"sub", "1", "4294967296"}, 1, "", "chtypes: error: SUB \"4294967296\" is out of range"},
+        LookupCase{{"sub", "1", "12abc"}, 1, "", "chtypes: error: SUB \"12abc\" is not a decimal number"},
+        LookupCase{{"--file", kDocuments + "no-such-file.xml", "name", "1"}, 1, "",
+            "chtypes: error: " + kDocuments + "no-such-file.xml: cannot read: No such file or directory"},
+        LookupCase{{"--file", kDocuments + "malformed.xml", "default", "1"}, 1, "",
+            "chtypes: error: " + kDocuments + "malformed.xml:5:"},
+        LookupCase{{"--file", kDocuments + "no-root.xml"}, 1, "",
+            "chtypes: error: " + kDocuments + "no-root.xml: no top-level \"ChannelTyps\" element"},
+        LookupCase{{"--file", kDocuments}, 1, "", "chtypes: error: " + kDocuments + ":"},
+        LookupCase{{"name"}, 2, "", "chtypes: error: "}, LookupCase{{"sub", "1"}, 2, "", "chtypes: error: "},
+        LookupCase{{"bogus"}, 2, "", "chtypes: error: "}, LookupCase{{"--bogus"}, 2, "", "chtypes: error: "},
+        LookupCase{{"check"}, 2, "", "chtypes: error: "},
+        LookupCase{{"--json", "name", "1"}, 2, "", "chtypes: error: --json applies to list only"},
+        LookupCase{{"--version"}, 0, "chtypes 1.0.0\n", ""}));
 
 TEST(ChtypesHelp, ShowsEverySubcommandAndExamples)
 {
     const ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"list", "name", "sub", "default", "check", "--file", "--json", "--version",
-                             "Examples:", "chtypes sub 3 301"})
+    for (const char* word :
+        {"list", "name", "sub", "default", "check", "--file", "--json", "--version", "Examples:", "chtypes sub 3 301"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
@@ -203,7 +203,8 @@ std::vector<std::string> Documents()
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kDocuments))
-        if (entry.path().extension() == ".xml") names.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".xml")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -237,8 +238,8 @@ TEST_P(ChtypesCheck, PrintsTheExpectedDiagnostics)
     EXPECT_EQ(RunTool({"check", "--strict", name}, inDocuments).exitCode, failed || warned ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ChtypesCheck, testing::ValuesIn(Documents()),
-    [](const testing::TestParamInfo<std::string>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ChtypesCheck, testing::ValuesIn(Documents()), [](const testing::TestParamInfo<std::string>& info) {
         std::string id;
         for (char c : info.param.substr(0, info.param.size() - 4))
             id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -260,8 +261,9 @@ TEST(ChtypesCheck, SeveralFilesGoOnPastAFailure)
     const ToolRun run = RunTool({"check", "no-such-file.xml", "malformed.xml", "clean.xml"}, inDocuments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, ReadText(kDocuments + "clean.out"));
-    EXPECT_EQ(run.err, "chtypes: error: no-such-file.xml: cannot read: No such file or directory\n"
-        + ReadText(kDocuments + "malformed.err"));
+    EXPECT_EQ(run.err,
+        "chtypes: error: no-such-file.xml: cannot read: No such file or directory\n"
+            + ReadText(kDocuments + "malformed.err"));
 }
 
 } // namespace

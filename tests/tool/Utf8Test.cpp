@@ -34,7 +34,8 @@ TEST(WideToUtf8, EncodesEveryLengthAndReplacesWhatIsNoCharacter)
 
 TEST(WideToUtf8, BeyondUnicodeBecomesReplacement)
 {
-    if (sizeof(wchar_t) < 4) GTEST_SKIP() << "16-bit wchar_t cannot hold it";
+    if (sizeof(wchar_t) < 4)
+        GTEST_SKIP() << "16-bit wchar_t cannot hold it";
     const std::wstring beyond(1, static_cast<wchar_t>(0x110000));
     EXPECT_EQ(chtypes::WideToUtf8(beyond.c_str()), "\xEF\xBF\xBD");
 }
@@ -48,18 +49,15 @@ struct Utf8Case {
 TEST(IsValidUtf8, AcceptsWellFormedAndFindsTheFirstBadByte)
 {
     const Utf8Case cases[] = {
-        {"", true, 0},
-        {"plain", true, 0},
-        {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA4\xF4\x8F\xBF\xBF", true, 0},
-        {"Caf\xE9", false, 3},             // Latin-1 byte
-        {"ab\xC3", false, 2},              // truncated at the end
-        {"\xC3(", false, 0},               // bad continuation
-        {"\xC0\xAF", false, 0},            // overlong two-byte form
-        {"\xE0\x80\xAF", false, 0},        // overlong three-byte form
-        {"x\xED\xA0\x80", false, 1},       // surrogate U+D800
-        {"\xF4\x90\x80\x80", false, 0},    // beyond U+10FFFF
-        {"\xF5\x80\x80\x80", false, 0},
-        {"ok\x80", false, 2},              // lone continuation byte
+        {"", true, 0}, {"plain", true, 0}, {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA4\xF4\x8F\xBF\xBF", true, 0},
+        {"Caf\xE9", false, 3},                                // Latin-1 byte
+        {"ab\xC3", false, 2},                                 // truncated at the end
+        {"\xC3(", false, 0},                                  // bad continuation
+        {"\xC0\xAF", false, 0},                               // overlong two-byte form
+        {"\xE0\x80\xAF", false, 0},                           // overlong three-byte form
+        {"x\xED\xA0\x80", false, 1},                          // surrogate U+D800
+        {"\xF4\x90\x80\x80", false, 0},                       // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false, 0}, {"ok\x80", false, 2}, // lone continuation byte
     };
     for (const Utf8Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -46,8 +46,7 @@ struct Exports {
     stChannelSubType* (*GetByIndex)(CChannelSubTypeGroup*, int);
 };
 
-template <typename F>
-void Resolve(HMODULE module, const char* name, F& target)
+template <typename F> void Resolve(HMODULE module, const char* name, F& target)
 {
     FARPROC proc = GetProcAddress(module, name);
     ASSERT_NE(proc, nullptr) << name << " is not exported";
@@ -115,23 +114,22 @@ std::vector<unsigned> Units(const wchar_t* text)
 // Names beyond the BMP, each through one of the host's three conversions:
 // the main type's and the group's through the narrow-text constructor, the
 // sub-type's through assignment from narrow text.
-const char kDocument[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<ChannelTyps>\n"
-    // U+1F3AE VIDEO GAME
-    "  <type index=\"7\" name=\"\xF0\x9F\x8E\xAE Games\" defaultItem=\"70\" hasclassify=\"1\">\n"
-    // U+1D11E MUSICAL SYMBOL G CLEF, U+10000 (the first code point beyond the BMP)
-    "    <Group name=\"\xF0\x9D\x84\x9E\xF0\x90\x80\x80\">\n"
-    // U+2070E (CJK Extension B), U+10FFFF (the last code point)
-    "      <child id=\"71\" name=\"\xF0\xA0\x9C\x8E\"/>\n"
-    "      <child id=\"72\" name=\"a\xF4\x8F\xBF\xBFz\"/>\n"
-    "    </Group>\n"
-    "  </type>\n"
-    // A BMP character beside a supplementary one, non-classified.
-    "  <type index=\"8\" name=\"\xC3\x84\xF0\x9F\x98\x80\" defaultItem=\"80\" hasclassify=\"0\">\n"
-    "    <child id=\"81\" name=\"\xF0\x9F\x98\x80\"/>\n"
-    "  </type>\n"
-    "</ChannelTyps>\n";
+const char kDocument[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<ChannelTyps>\n"
+                         // U+1F3AE VIDEO GAME
+                         "  <type index=\"7\" name=\"\xF0\x9F\x8E\xAE Games\" defaultItem=\"70\" hasclassify=\"1\">\n"
+                         // U+1D11E MUSICAL SYMBOL G CLEF, U+10000 (the first code point beyond the BMP)
+                         "    <Group name=\"\xF0\x9D\x84\x9E\xF0\x90\x80\x80\">\n"
+                         // U+2070E (CJK Extension B), U+10FFFF (the last code point)
+                         "      <child id=\"71\" name=\"\xF0\xA0\x9C\x8E\"/>\n"
+                         "      <child id=\"72\" name=\"a\xF4\x8F\xBF\xBFz\"/>\n"
+                         "    </Group>\n"
+                         "  </type>\n"
+                         // A BMP character beside a supplementary one, non-classified.
+                         "  <type index=\"8\" name=\"\xC3\x84\xF0\x9F\x98\x80\" defaultItem=\"80\" hasclassify=\"0\">\n"
+                         "    <child id=\"81\" name=\"\xF0\x9F\x98\x80\"/>\n"
+                         "  </type>\n"
+                         "</ChannelTyps>\n";
 
 TEST_F(DllLifetimeTest, LoadsSupplementaryNamesAsSurrogatePairsAndFreesTheCatalogueOnUnload)
 {
@@ -151,8 +149,7 @@ TEST_F(DllLifetimeTest, LoadsSupplementaryNamesAsSurrogatePairsAndFreesTheCatalo
     CChannelMainType* games = x.GetMainTypeByIndex(catalogue, 0);
     EXPECT_EQ(x.GetTypeID(games), 7);
     EXPECT_TRUE(x.GetHasClassify(games));
-    EXPECT_EQ(Units(x.GetTypeName(games)),
-              (std::vector<unsigned>{0xD83C, 0xDFAE, ' ', 'G', 'a', 'm', 'e', 's'}));
+    EXPECT_EQ(Units(x.GetTypeName(games)), (std::vector<unsigned>{0xD83C, 0xDFAE, ' ', 'G', 'a', 'm', 'e', 's'}));
     ASSERT_EQ(x.GetSubTypeGroupCount(games), 1);
     CChannelSubTypeGroup* clef = x.GetSubTypeGroup_ByIndex(games, 0);
     EXPECT_EQ(Units(x.GetGroupName(clef)), (std::vector<unsigned>{0xD834, 0xDD1E, 0xD800, 0xDC00}));
@@ -189,7 +186,8 @@ TEST_F(DllLifetimeTest, LoadsSupplementaryNamesAsSurrogatePairsAndFreesTheCatalo
 
 TEST_F(DllLifetimeTest, ReloadedLibraryStartsUnloadedAndReadsTheDocumentAgain)
 {
-    ScriptedHost::SetDocument("<ChannelTyps><t index=\"1\" name=\"a\" defaultItem=\"2\" hasclassify=\"0\"/></ChannelTyps>");
+    ScriptedHost::SetDocument(
+        "<ChannelTyps><t index=\"1\" name=\"a\" defaultItem=\"2\" hasclassify=\"0\"/></ChannelTyps>");
     const long stringsBefore = ScriptedHost::LiveStrings();
 
     ASSERT_NO_FATAL_FAILURE(Load());
@@ -213,13 +211,15 @@ TEST_F(DllLifetimeTest, ThreadsStartedAndEndedWhileLoadedLeaveTheCatalogueUsable
 {
     // Each thread sends DLL_THREAD_ATTACH and DLL_THREAD_DETACH to the entry
     // point; the library must neither fail them nor touch the catalogue.
-    ScriptedHost::SetDocument("<ChannelTyps><t index=\"4\" name=\"x\" defaultItem=\"5\" hasclassify=\"0\"/></ChannelTyps>");
+    ScriptedHost::SetDocument(
+        "<ChannelTyps><t index=\"4\" name=\"x\" defaultItem=\"5\" hasclassify=\"0\"/></ChannelTyps>");
     ASSERT_NO_FATAL_FAILURE(Load());
     CChannelTypeConfigInfo* catalogue = x.GetInstance();
     ASSERT_EQ(x.GetMainTypeCount(catalogue), 1);
 
     for (int i = 0; i < 3; ++i) {
-        HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+        HANDLE thread = CreateThread(
+            nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
         CloseHandle(thread);

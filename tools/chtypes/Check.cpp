@@ -25,14 +25,14 @@ using Channel::Doc::SubTypeEntry;
 
 int CheckResult::Warnings() const
 {
-    return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-        [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
+    return static_cast<int>(std::count_if(
+        diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
 }
 
 namespace {
 
-const char kUtf8Fix[] =
-    "start the file with a UTF-8 byte-order mark or with <?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const char kUtf8Fix[]
+    = "start the file with a UTF-8 byte-order mark or with <?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string Quote(const char* text)
 {
@@ -105,11 +105,15 @@ private:
 bool StartsWithNoCase(const char* text, const char* prefix)
 {
     for (; *prefix; ++text, ++prefix) {
-        if (!*text) return false;
+        if (!*text)
+            return false;
         char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
+        if (a >= 'a' && a <= 'z')
+            a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = static_cast<char>(b - 'a' + 'A');
+        if (a != b)
+            return false;
     }
     return true;
 }
@@ -131,7 +135,8 @@ bool HasUtf8Bom(const char* text)
 // start, or the first declaration before the root naming UTF-8.
 bool ParsedAsUtf8(const char* text, const TiXmlDocument& document, const TiXmlElement* root)
 {
-    if (HasUtf8Bom(text)) return true;
+    if (HasUtf8Bom(text))
+        return true;
     for (const TiXmlNode* node = document.FirstChild(); node && node != root; node = node->NextSibling()) {
         if (const TiXmlDeclaration* declaration = node->ToDeclaration())
             return NamesUtf8(declaration->Encoding());
@@ -142,16 +147,22 @@ bool ParsedAsUtf8(const char* text, const TiXmlDocument& document, const TiXmlEl
 // The same decision from the raw text, for a document that was not parsed.
 bool RawTextIsUtf8(const char* text)
 {
-    if (HasUtf8Bom(text)) return true;
+    if (HasUtf8Bom(text))
+        return true;
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    if (!StartsWithNoCase(p, "<?xml")) return false;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    if (!StartsWithNoCase(p, "<?xml"))
+        return false;
     const char* end = std::strstr(p, "?>");
     const char* encoding = std::strstr(p, "encoding");
-    if (!encoding || (end && encoding > end)) return true;
+    if (!encoding || (end && encoding > end))
+        return true;
     encoding += std::strlen("encoding");
-    while (*encoding == ' ' || *encoding == '=') ++encoding;
-    if (*encoding == '"' || *encoding == '\'') ++encoding;
+    while (*encoding == ' ' || *encoding == '=')
+        ++encoding;
+    if (*encoding == '"' || *encoding == '\'')
+        ++encoding;
     return NamesUtf8(*encoding == '"' || *encoding == '\'' ? "" : encoding);
 }
 
@@ -166,7 +177,8 @@ struct CharReference {
 
 bool ReadCharReference(const char* p, CharReference& ref)
 {
-    if (p[0] != '&' || p[1] != '#') return false;
+    if (p[0] != '&' || p[1] != '#')
+        return false;
     const bool hex = p[2] == 'x';
     const char* q = p + (hex ? 3 : 2);
     std::uint64_t value = 0;
@@ -174,15 +186,21 @@ bool ReadCharReference(const char* p, CharReference& ref)
     const char* digits = q;
     for (;; ++q) {
         int digit;
-        if (*q >= '0' && *q <= '9') digit = *q - '0';
-        else if (hex && *q >= 'a' && *q <= 'f') digit = *q - 'a' + 10;
-        else if (hex && *q >= 'A' && *q <= 'F') digit = *q - 'A' + 10;
-        else break;
+        if (*q >= '0' && *q <= '9')
+            digit = *q - '0';
+        else if (hex && *q >= 'a' && *q <= 'f')
+            digit = *q - 'a' + 10;
+        else if (hex && *q >= 'A' && *q <= 'F')
+            digit = *q - 'A' + 10;
+        else
+            break;
         value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-        if (value > 255) above255 = true;
+        if (value > 255)
+            above255 = true;
         value &= 0xFFFFFFFFu; // only the low byte matters once above 255
     }
-    if (q == digits || *q != ';') return false;
+    if (q == digits || *q != ';')
+        return false;
     ref.length = static_cast<std::size_t>(q - p) + 1;
     ref.above255 = above255;
     ref.lowByte = static_cast<unsigned>(value & 0xFF);
@@ -220,12 +238,14 @@ std::vector<CharReference> AttributeCharReferences(const char* text)
                             ++p;
                         }
                     }
-                    if (*p) ++p;
+                    if (*p)
+                        ++p;
                 } else {
                     ++p;
                 }
             }
-            if (*p) ++p;
+            if (*p)
+                ++p;
         } else {
             ++p;
         }
@@ -236,7 +256,8 @@ std::vector<CharReference> AttributeCharReferences(const char* text)
 const TiXmlAttribute* FindAttribute(const TiXmlElement& element, const char* name)
 {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
-        if (std::strcmp(a->Name(), name) == 0) return a;
+        if (std::strcmp(a->Name(), name) == 0)
+            return a;
     return nullptr;
 }
 
@@ -272,14 +293,8 @@ public:
         subOrder.emplace_back(m_typeId, entry);
         ++subTypes;
     }
-    void SkippedMainType(const TiXmlElement& element, const char*) override
-    {
-        roles[&element] = Role::SkippedMainType;
-    }
-    void SkippedSubType(const TiXmlElement& element, const char*) override
-    {
-        roles[&element] = Role::SkippedSubType;
-    }
+    void SkippedMainType(const TiXmlElement& element, const char*) override { roles[&element] = Role::SkippedMainType; }
+    void SkippedSubType(const TiXmlElement& element, const char*) override { roles[&element] = Role::SkippedSubType; }
 
 private:
     unsigned char m_typeId = 0;
@@ -287,19 +302,13 @@ private:
 
 class Checker {
 public:
-    Checker(const char* text, bool utf8, CheckResult& result)
-        : m_positions(text, utf8), m_result(result)
-    {
-    }
+    Checker(const char* text, bool utf8, CheckResult& result) : m_positions(text, utf8), m_result(result) {}
 
     void Warn(int line, int column, std::string message)
     {
         m_result.diagnostics.push_back({Diagnostic::Warning, line, column, std::move(message)});
     }
-    void Warn(const TiXmlBase& where, std::string message)
-    {
-        Warn(where.Row(), where.Column(), std::move(message));
-    }
+    void Warn(const TiXmlBase& where, std::string message) { Warn(where.Row(), where.Column(), std::move(message)); }
     void WarnAt(std::size_t offset, std::string message)
     {
         const auto position = m_positions.At(offset);
@@ -316,12 +325,10 @@ public:
 private:
     void CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root);
     void CheckMainType(const TiXmlElement& element, const RecordingSink& sink);
-    void CheckChildren(const TiXmlElement& parent, const char* kind, const char* parentText,
-                       const RecordingSink& sink);
+    void CheckChildren(const TiXmlElement& parent, const char* kind, const char* parentText, const RecordingSink& sink);
     void CheckGroup(const TiXmlElement& element, const RecordingSink& sink);
     void CheckSubType(const TiXmlElement& element, const RecordingSink& sink);
-    void CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read,
-                         const char* owner);
+    void CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read, const char* owner);
     void CheckNumber(const TiXmlElement& element, const char* attribute, int bits);
     void CheckName(const TiXmlElement& element, const char* attribute);
     void CheckDuplicates(const RecordingSink& sink);
@@ -333,10 +340,12 @@ private:
 void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root)
 {
     for (const TiXmlElement* e = document.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (e == &root) continue;
+        if (e == &root)
+            continue;
         if (std::strcmp(e->Value(), Channel::Doc::kRootElement) == 0)
-            Warn(*e, "second \"ChannelTyps\" element is not read: only the first (line "
-                + std::to_string(root.Row()) + ") holds the catalogue");
+            Warn(*e,
+                "second \"ChannelTyps\" element is not read: only the first (line " + std::to_string(root.Row())
+                    + ") holds the catalogue");
         else
             Warn(*e, "top-level element " + ElementName(*e) + " is not read");
     }
@@ -344,15 +353,13 @@ void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& r
         Warn(*a, "attribute " + Quote(a->Name()) + " of \"ChannelTyps\" is not read");
 }
 
-void Checker::CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read,
-                              const char* owner)
+void Checker::CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read, const char* owner)
 {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
-        const bool known = std::any_of(read.begin(), read.end(),
-            [&](const char* name) { return std::strcmp(a->Name(), name) == 0; });
+        const bool known = std::any_of(
+            read.begin(), read.end(), [&](const char* name) { return std::strcmp(a->Name(), name) == 0; });
         if (!known)
-            Warn(*a, "attribute " + Quote(a->Name()) + " of " + owner + " " + ElementName(element)
-                + " is not read");
+            Warn(*a, "attribute " + Quote(a->Name()) + " of " + owner + " " + ElementName(element) + " is not read");
     }
 }
 
@@ -378,31 +385,35 @@ std::string Absent(const TiXmlElement& element, std::initializer_list<const char
 std::string DigitsOf(const char* text, std::string* rest)
 {
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
     const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (rest) *rest = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (rest)
+        *rest = p;
     return std::string(start, p);
 }
 
 void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, int bits)
 {
     const TiXmlAttribute* a = FindAttribute(element, attribute);
-    if (!a) return;
+    if (!a)
+        return;
     const char* text = a->Value();
     const Channel::Doc::NumberText number = Channel::Doc::ReadNumberText(text);
     const std::string shown = Quote(attribute) + "=" + Quote(text);
     if (!number.hasDigits) {
-        Warn(*a, *text ? shown + " has no digits and reads as 0"
-                       : Quote(attribute) + " is empty and reads as 0");
+        Warn(*a, *text ? shown + " has no digits and reads as 0" : Quote(attribute) + " is empty and reads as 0");
         return;
     }
     std::string rest;
     const std::string digits = DigitsOf(text, &rest);
     if (number.clamped) {
-        std::string message = shown + " is outside the signed 32-bit range and reads as "
-            + std::to_string(number.value);
+        std::string message
+            = shown + " is outside the signed 32-bit range and reads as " + std::to_string(number.value);
         // Values up to 4294967295 are written as their negative 32-bit form.
         const bool negative = digits[0] == '-';
         const std::string magnitude = digits.substr(digits[0] == '+' || negative ? 1 : 0);
@@ -410,17 +421,19 @@ void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, in
         if (bits == 32 && !negative && trimmed.size() <= 10) {
             const unsigned long long v = std::stoull(trimmed);
             if (v <= 0xFFFFFFFFull)
-                message += "; write " + std::to_string(static_cast<long long>(v) - 0x100000000ll)
-                    + " for " + std::to_string(v);
+                message += "; write " + std::to_string(static_cast<long long>(v) - 0x100000000ll) + " for "
+                    + std::to_string(v);
         }
         Warn(*a, message);
     }
     if (number.trailing)
-        Warn(*a, shown + " reads as " + std::to_string(number.value) + ": the characters "
-            + Quote(rest.c_str()) + " after the number are ignored");
+        Warn(*a,
+            shown + " reads as " + std::to_string(number.value) + ": the characters " + Quote(rest.c_str())
+                + " after the number are ignored");
     if (bits == 8 && (number.value < 0 || number.value > 255))
-        Warn(*a, shown + " is outside 0 to 255: the type id keeps its low 8 bits, "
-            + std::to_string(static_cast<unsigned>(number.value) & 0xFFu));
+        Warn(*a,
+            shown + " is outside 0 to 255: the type id keeps its low 8 bits, "
+                + std::to_string(static_cast<unsigned>(number.value) & 0xFFu));
     if (bits == 1 && number.value != 0 && number.value != 1)
         Warn(*a, shown + " is neither 0 nor 1: the main type is not classified");
 }
@@ -428,24 +441,27 @@ void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, in
 void Checker::CheckName(const TiXmlElement& element, const char* attribute)
 {
     const TiXmlAttribute* a = FindAttribute(element, attribute);
-    if (!a) return;
+    if (!a)
+        return;
     const std::string name = a->Value();
     std::size_t bad = 0;
     if (!IsValidUtf8(name, &bad))
-        Warn(*a, "name " + Quote(name.c_str()) + " is not valid UTF-8 at byte " + std::to_string(bad + 1)
-            + ": it shows as U+FFFD there");
+        Warn(*a,
+            "name " + Quote(name.c_str()) + " is not valid UTF-8 at byte " + std::to_string(bad + 1)
+                + ": it shows as U+FFFD there");
 }
 
-void Checker::CheckDocumentTree(const TiXmlDocument& document, const TiXmlElement& root,
-                                const RecordingSink& sink)
+void Checker::CheckDocumentTree(const TiXmlDocument& document, const TiXmlElement& root, const RecordingSink& sink)
 {
     CheckTopLevel(document, root);
     for (const TiXmlElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const auto role = sink.roles.find(e);
-        if (role == sink.roles.end()) continue; // cannot happen: every child is a main type
+        if (role == sink.roles.end())
+            continue; // cannot happen: every child is a main type
         if (role->second == Role::SkippedMainType) {
-            Warn(*e, "main-type element " + ElementName(*e) + " is skipped with everything in it: no "
-                + Absent(*e, {"index", "name", "defaultItem", "hasclassify"}));
+            Warn(*e,
+                "main-type element " + ElementName(*e) + " is skipped with everything in it: no "
+                    + Absent(*e, {"index", "name", "defaultItem", "hasclassify"}));
         } else {
             CheckMainType(*e, sink);
         }
@@ -469,19 +485,21 @@ void Checker::CheckMainType(const TiXmlElement& element, const RecordingSink& si
 
 // The children of a main-type or group element: the walk reads them from
 // the first element named `kind` on; explain the others.
-void Checker::CheckChildren(const TiXmlElement& parent, const char* kind, const char* parentText,
-                            const RecordingSink& sink)
+void Checker::CheckChildren(
+    const TiXmlElement& parent, const char* kind, const char* parentText, const RecordingSink& sink)
 {
     bool anyRead = false;
     for (const TiXmlElement* e = parent.FirstChildElement(); e; e = e->NextSiblingElement())
-        if (sink.roles.count(e)) anyRead = true;
+        if (sink.roles.count(e))
+            anyRead = true;
     const std::string kindText = Quote(kind);
     for (const TiXmlElement* e = parent.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const auto role = sink.roles.find(e);
         if (role == sink.roles.end()) {
-            Warn(*e, "element " + ElementName(*e) + " is not read: "
-                + (anyRead ? "it stands before the first " + kindText + " of its " + parentText
-                           : "its " + std::string(parentText) + " has no " + kindText + " element"));
+            Warn(*e,
+                "element " + ElementName(*e) + " is not read: "
+                    + (anyRead ? "it stands before the first " + kindText + " of its " + parentText
+                               : "its " + std::string(parentText) + " has no " + kindText + " element"));
             continue;
         }
         const bool otherName = std::strcmp(e->Value(), kind) != 0;
@@ -497,8 +515,9 @@ void Checker::CheckChildren(const TiXmlElement& parent, const char* kind, const 
             CheckSubType(*e, sink);
             break;
         case Role::SkippedSubType: {
-            Warn(*e, "sub-type element " + ElementName(*e) + " is skipped: no " + Absent(*e, {"id", "name"})
-                + (otherName ? " (it is read as a sub-type because it follows the first " + kindText + ")" : ""));
+            Warn(*e,
+                "sub-type element " + ElementName(*e) + " is skipped: no " + Absent(*e, {"id", "name"})
+                    + (otherName ? " (it is read as a sub-type because it follows the first " + kindText + ")" : ""));
             break;
         }
         default:
@@ -529,17 +548,19 @@ void Checker::CheckDuplicates(const RecordingSink& sink)
     for (const MainTypeEntry& entry : sink.mainOrder) {
         const auto first = typeIds.emplace(entry.typeId, entry.element);
         if (!first.second)
-            Warn(*entry.element, "duplicate type id " + std::to_string(entry.typeId) + " (first on line "
-                + std::to_string(first.first->second->Row()) + "): name and default item lookups find the first");
+            Warn(*entry.element,
+                "duplicate type id " + std::to_string(entry.typeId) + " (first on line "
+                    + std::to_string(first.first->second->Row()) + "): name and default item lookups find the first");
     }
     std::map<std::pair<unsigned, std::uint32_t>, const TiXmlElement*> subIds;
     for (const auto& sub : sink.subOrder) {
-        const auto first = subIds.emplace(std::make_pair(unsigned{sub.first}, sub.second.subTypeId),
-                                          sub.second.element);
+        const auto first
+            = subIds.emplace(std::make_pair(unsigned{sub.first}, sub.second.subTypeId), sub.second.element);
         if (!first.second)
-            Warn(*sub.second.element, "duplicate sub-type id " + std::to_string(sub.second.subTypeId)
-                + " in type " + std::to_string(sub.first) + " (first on line "
-                + std::to_string(first.first->second->Row()) + "): the lookup finds the first");
+            Warn(*sub.second.element,
+                "duplicate sub-type id " + std::to_string(sub.second.subTypeId) + " in type "
+                    + std::to_string(sub.first) + " (first on line " + std::to_string(first.first->second->Row())
+                    + "): the lookup finds the first");
     }
 }
 
@@ -554,31 +575,33 @@ CheckResult CheckDocument(const std::string& bytes)
     text.resize(bytes.size() + Channel::Doc::kTextPadding, '\0');
 
     const std::size_t firstZero = bytes.find('\0');
-    const bool zeroBeforeEnd = firstZero != std::string::npos
-        && bytes.find_first_not_of('\0', firstZero) != std::string::npos;
+    const bool zeroBeforeEnd
+        = firstZero != std::string::npos && bytes.find_first_not_of('\0', firstZero) != std::string::npos;
 
     TiXmlDocument document;
     const Channel::Doc::TextOutcome outcome = Channel::Doc::PrepareAndParse(text.data(), bytes.size(), document);
 
-    const TiXmlElement* root = outcome == Channel::Doc::TextOutcome::Parsed ? Channel::Doc::FindRoot(document) : nullptr;
+    const TiXmlElement* root
+        = outcome == Channel::Doc::TextOutcome::Parsed ? Channel::Doc::FindRoot(document) : nullptr;
     const bool utf8 = outcome == Channel::Doc::TextOutcome::Parsed ? ParsedAsUtf8(text.data(), document, root)
                                                                    : RawTextIsUtf8(text.data());
     Checker checker(text.data(), utf8, result);
 
     if (zeroBeforeEnd)
-        checker.WarnAt(firstZero, "zero byte: the text ends here and the "
-            + std::to_string(bytes.size() - firstZero - 1) + " bytes after it are not read");
+        checker.WarnAt(firstZero,
+            "zero byte: the text ends here and the " + std::to_string(bytes.size() - firstZero - 1)
+                + " bytes after it are not read");
 
     switch (outcome) {
     case Channel::Doc::TextOutcome::TooDeep:
         checker.ErrorAt(Channel::Doc::ScanShape(text.data()).depthOffset,
             "elements nest deeper than " + std::to_string(Channel::Doc::kMaxNestingDepth)
-            + " levels: the document is not read");
+                + " levels: the document is not read");
         break;
     case Channel::Doc::TextOutcome::TooManyAttributes:
         checker.ErrorAt(Channel::Doc::ScanShape(text.data()).attributesOffset,
             "element with more than " + std::to_string(Channel::Doc::kMaxAttributesPerElement)
-            + " attributes: the document is not read");
+                + " attributes: the document is not read");
         break;
     case Channel::Doc::TextOutcome::ParseError: {
         result.diagnostics.push_back({Diagnostic::Error, document.ErrorRow(), document.ErrorCol(),
@@ -587,7 +610,8 @@ CheckResult CheckDocument(const std::string& bytes)
         // one character, whatever they are: a bad byte can swallow a quote.
         std::size_t bad = 0;
         if (utf8 && !IsValidUtf8(text.data(), &bad))
-            checker.WarnAt(bad, "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
+            checker.WarnAt(bad,
+                "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
                 "character, which can hide a quote or a '>'");
         break;
     }
@@ -596,18 +620,21 @@ CheckResult CheckDocument(const std::string& bytes)
             const TiXmlElement* top = document.FirstChildElement();
             result.diagnostics.push_back({Diagnostic::Error, 0, 0,
                 "no top-level \"ChannelTyps\" element"
-                    + (top ? std::string(" (the first top-level element is ") + ElementName(*top) + ")" : std::string())});
+                    + (top ? std::string(" (the first top-level element is ") + ElementName(*top) + ")"
+                           : std::string())});
             break;
         }
         if (!utf8) {
             for (const CharReference& ref : AttributeCharReferences(text.data())) {
-                if (ref.lowByte < 0x80 && !ref.above255) continue;
+                if (ref.lowByte < 0x80 && !ref.above255)
+                    continue;
                 char byte[8];
                 std::snprintf(byte, sizeof byte, "0x%02X", ref.lowByte);
                 const std::string written(text.data() + ref.offset, ref.length);
-                checker.WarnAt(ref.offset, "character reference " + written
-                    + (ref.above255 ? " is cut to the single byte " : " gives the single byte ") + byte
-                    + ": TinyXML reads this document as single-byte text; " + kUtf8Fix);
+                checker.WarnAt(ref.offset,
+                    "character reference " + written
+                        + (ref.above255 ? " is cut to the single byte " : " gives the single byte ") + byte
+                        + ": TinyXML reads this document as single-byte text; " + kUtf8Fix);
             }
         }
         {
@@ -622,8 +649,8 @@ CheckResult CheckDocument(const std::string& bytes)
         break;
     }
 
-    std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
-        [](const Diagnostic& a, const Diagnostic& b) {
+    std::stable_sort(
+        result.diagnostics.begin(), result.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
         });
     return result;
@@ -639,7 +666,8 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
     bytes.clear();
     char chunk[65536];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, n);
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno;
     std::fclose(file);
@@ -661,12 +689,11 @@ std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnost
 
 std::string FormatSummary(const std::string& file, const CheckResult& result)
 {
-    const auto count = [](int n, const char* one, const char* many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
+    const auto count
+        = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
     return file + ": " + count(result.mainTypes, "main type", "main types") + ", "
-        + count(result.groups, "group", "groups") + ", " + count(result.subTypes, "sub-type", "sub-types")
-        + " built; " + count(result.Warnings(), "warning", "warnings");
+        + count(result.groups, "group", "groups") + ", " + count(result.subTypes, "sub-type", "sub-types") + " built; "
+        + count(result.Warnings(), "warning", "warnings");
 }
 
 } // namespace chtypes

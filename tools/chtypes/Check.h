@@ -10,14 +10,14 @@ namespace chtypes {
 
 struct Diagnostic {
     enum Severity { Warning, Error } severity;
-    int line;     // 1-based; 0 when the position is unknown
-    int column;   // 1-based
+    int line;   // 1-based; 0 when the position is unknown
+    int column; // 1-based
     std::string message;
 };
 
 struct CheckResult {
-    bool loaded = false;   // the loader would accept the document
-    int mainTypes = 0;     // what the loader builds from it
+    bool loaded = false; // the loader would accept the document
+    int mainTypes = 0;   // what the loader builds from it
     int groups = 0;
     int subTypes = 0;
     std::vector<Diagnostic> diagnostics; // in document order

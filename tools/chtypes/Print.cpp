@@ -44,8 +44,8 @@ void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, cons
     for (int i = 0; i < group.GetCount(); ++i) {
         Channel::stChannelSubType* sub = group.GetByIndex(i);
         const std::string id = std::to_string(sub->dwSubTypeID);
-        out += indent + std::string(width - id.size(), ' ') + id + "  "
-            + QuotedName(WideToUtf8(sub->strSubTypeName)) + "\n";
+        out += indent + std::string(width - id.size(), ' ') + id + "  " + QuotedName(WideToUtf8(sub->strSubTypeName))
+            + "\n";
     }
 }
 
@@ -55,18 +55,19 @@ std::string CatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colo
 {
     std::string out;
     const int count = catalogue.GetMainTypeCount();
-    if (count == 0) return "(no main types)\n";
+    if (count == 0)
+        return "(no main types)\n";
     for (int i = 0; i < count; ++i) {
         Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
         out += std::string(colours.bold) + "type " + std::to_string(type->GetTypeID()) + "  "
-            + QuotedName(WideToUtf8(type->GetTypeName())) + colours.reset + colours.dim
-            + "  default item " + std::to_string(type->GetDefaultID())
-            + (type->GetHasClassify() ? ", classified" : ", not classified") + colours.reset + "\n";
+            + QuotedName(WideToUtf8(type->GetTypeName())) + colours.reset + colours.dim + "  default item "
+            + std::to_string(type->GetDefaultID()) + (type->GetHasClassify() ? ", classified" : ", not classified")
+            + colours.reset + "\n";
         if (type->GetHasClassify()) {
             for (int g = 0; g < type->GetSubTypeGroupCount(); ++g) {
                 Channel::CChannelSubTypeGroup* group = type->GetSubTypeGroup_ByIndex(g);
-                out += std::string("    ") + colours.group + "group "
-                    + QuotedName(WideToUtf8(group->GetGroupName())) + colours.reset + "\n";
+                out += std::string("    ") + colours.group + "group " + QuotedName(WideToUtf8(group->GetGroupName()))
+                    + colours.reset + "\n";
                 AppendSubTypes(out, *group, "        ");
             }
         } else {

@@ -21,7 +21,8 @@ void UseBinaryOutput()
 
 bool WantsColour(std::FILE* stream)
 {
-    if (std::getenv("NO_COLOR")) return false;
+    if (std::getenv("NO_COLOR"))
+        return false;
 #if defined(_WIN32)
     return _isatty(_fileno(stream)) != 0;
 #else

@@ -43,10 +43,12 @@ std::string LoadFailure(const std::string& path)
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
             std::string where = path + ":";
-            if (d.line > 0) where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
+            if (d.line > 0)
+                where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
             return where + " " + d.message;
         }
-    if (bytes.empty()) return path + ": the file is empty";
+    if (bytes.empty())
+        return path + ": the file is empty";
     return path + ": the document did not load";
 }
 
@@ -54,7 +56,8 @@ std::string LoadFailure(const std::string& path)
 Channel::CChannelTypeConfigInfo* LoadCatalogue()
 {
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
-    if (SharedCatalogue::Loaded()) return catalogue;
+    if (SharedCatalogue::Loaded())
+        return catalogue;
     const char* fromEnvironment = std::getenv(kDataFileVariable);
     const std::string path = fromEnvironment && *fromEnvironment
         ? std::string(fromEnvironment)
@@ -64,8 +67,7 @@ Channel::CChannelTypeConfigInfo* LoadCatalogue()
 }
 
 // A decimal number from the command line within 0 .. max.
-bool ParseId(const std::string& argName, const std::string& text, unsigned long long max,
-             unsigned long long& value)
+bool ParseId(const std::string& argName, const std::string& text, unsigned long long max, unsigned long long& value)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         PrintError(argName + " \"" + chtypes::ShowBytes(text) + "\" is not a decimal number");
@@ -83,7 +85,8 @@ bool ParseId(const std::string& argName, const std::string& text, unsigned long 
 int RunList(bool json)
 {
     Channel::CChannelTypeConfigInfo* catalogue = LoadCatalogue();
-    if (!catalogue) return 1;
+    if (!catalogue)
+        return 1;
     if (json)
         chtypes::Write(stdout, chtypes::CatalogueJson(*catalogue));
     else
@@ -96,10 +99,13 @@ enum class Lookup { Name, SubTypeName, DefaultItem };
 int RunLookup(Lookup lookup, const std::string& typeText, const std::string& subText)
 {
     unsigned long long typeId = 0, subId = 0;
-    if (!ParseId("TYPE", typeText, 255, typeId)) return 1;
-    if (lookup == Lookup::SubTypeName && !ParseId("SUB", subText, 0xFFFFFFFFull, subId)) return 1;
+    if (!ParseId("TYPE", typeText, 255, typeId))
+        return 1;
+    if (lookup == Lookup::SubTypeName && !ParseId("SUB", subText, 0xFFFFFFFFull, subId))
+        return 1;
     Channel::CChannelTypeConfigInfo* catalogue = LoadCatalogue();
-    if (!catalogue) return 1;
+    if (!catalogue)
+        return 1;
     const unsigned char type = static_cast<unsigned char>(typeId);
     // A default item id of 0 is also the lookup's miss: the name tells them apart.
     const wchar_t* typeName = catalogue->GetMainTypeName(type);
@@ -110,9 +116,10 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
             PrintError("no main type with type id " + std::to_string(typeId));
             return 1;
         }
-        chtypes::Write(stdout, (lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
-                                                        : std::to_string(catalogue->GetMainTypeDefaultID(type)))
-                                   + "\n");
+        chtypes::Write(stdout,
+            (lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
+                                    : std::to_string(catalogue->GetMainTypeDefaultID(type)))
+                + "\n");
         return 0;
     case Lookup::SubTypeName: {
         const wchar_t* name = catalogue->GetSubTypeName(type, static_cast<Channel::ChannelULong>(subId));
@@ -146,8 +153,8 @@ int RunCheck(const std::vector<std::string>& files, bool strict)
             const chtypes::Colours& colours = isError ? err : out;
             const std::string label = isError ? " error:" : " warning:";
             const std::size_t at = line.find(label);
-            line.replace(at, label.size(), std::string(" ") + (isError ? colours.error : colours.warning)
-                + label.substr(1) + colours.reset);
+            line.replace(at, label.size(),
+                std::string(" ") + (isError ? colours.error : colours.warning) + label.substr(1) + colours.reset);
             chtypes::Write(isError ? stderr : stdout, line + "\n");
         }
         if (!result.loaded) {
@@ -170,21 +177,20 @@ int Run(int argc, char** argv)
 {
     CLI::App app("Prints, queries and checks channel type documents.", "chtypes");
     app.set_version_flag("--version", Version());
-    app.footer(
-        "list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
-        "the sample document installed with the library.\n"
-        "\n"
-        "Examples:\n"
-        "  chtypes                        print the catalogue as a tree\n"
-        "  chtypes --json                 print it as JSON\n"
-        "  chtypes name 3                 name of main type 3\n"
-        "  chtypes sub 3 301              name of sub-type 301 of main type 3\n"
-        "  chtypes default 3              default item id of main type 3\n"
-        "  chtypes --file my.xml list     print another document\n"
-        "  chtypes check my.xml           report what the loader skips in my.xml\n"
-        "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
-        "\n"
-        "Exit status: 0 success, 1 a miss or an error, 2 a usage error.");
+    app.footer("list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
+               "the sample document installed with the library.\n"
+               "\n"
+               "Examples:\n"
+               "  chtypes                        print the catalogue as a tree\n"
+               "  chtypes --json                 print it as JSON\n"
+               "  chtypes name 3                 name of main type 3\n"
+               "  chtypes sub 3 301              name of sub-type 301 of main type 3\n"
+               "  chtypes default 3              default item id of main type 3\n"
+               "  chtypes --file my.xml list     print another document\n"
+               "  chtypes check my.xml           report what the loader skips in my.xml\n"
+               "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
+               "\n"
+               "Exit status: 0 success, 1 a miss or an error, 2 a usage error.");
 
     std::string file;
     bool json = false;
@@ -232,10 +238,14 @@ int Run(int argc, char** argv)
         return 1;
     }
 
-    if (check->parsed()) return RunCheck(files, strict);
-    if (name->parsed()) return RunLookup(Lookup::Name, typeText, subText);
-    if (sub->parsed()) return RunLookup(Lookup::SubTypeName, typeText, subText);
-    if (def->parsed()) return RunLookup(Lookup::DefaultItem, typeText, subText);
+    if (check->parsed())
+        return RunCheck(files, strict);
+    if (name->parsed())
+        return RunLookup(Lookup::Name, typeText, subText);
+    if (sub->parsed())
+        return RunLookup(Lookup::SubTypeName, typeText, subText);
+    if (def->parsed())
+        return RunLookup(Lookup::DefaultItem, typeText, subText);
     (void)list;
     return RunList(json);
 }
