@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include "CLocale.h"
 #include "ShapeScan.h"
 #include "Numbers.h"
 
@@ -104,6 +105,9 @@ TextOutcome PrepareAndParse(char* text, std::size_t size, TiXmlDocument& documen
         = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(firstZero) - text) : size;
     std::memset(text + end, 0, size - end + kTextPadding);
 
+    // The scan and the parse read bytes in the C locale, as the catalogue
+    // must not depend on the caller's.
+    const ScopedCLocale cLocale;
     if (!WithinShapeLimits(text)) {
         const ShapeScan shape = ScanShape(text);
         return shape.maxDepth > kMaxNestingDepth ? TextOutcome::TooDeep : TextOutcome::TooManyAttributes;
