@@ -12,7 +12,7 @@ class CTvrDataFileHelper {
 public:
     // Path of the channel type data file.
     //   1. $CHANNELTYPE_DATA_FILE when set and non-empty, read on every call
-    //      (UTF-8 on POSIX; the wide environment on Windows).
+    //      (its bytes on POSIX, the wide environment on Windows).
     //   2. Otherwise relative to the directory of the host module's own file,
     //      which the build tree lays out like an install prefix:
     //        POSIX:   <libdir>/<path from libdir to datadir>/channeltype/channeltype.xml
@@ -27,7 +27,9 @@ public:
     // Decoded length of the file in bytes: its size (0 for an empty file), or
     // -1 when it is missing, unreadable, not a regular file (a directory, a
     // FIFO) or larger than INT_MAX bytes. A null or empty path gives -1.
-    // Wide paths are encoded to UTF-8 for the system on POSIX.
+    // On POSIX a path's bytes become wide text without loss: valid UTF-8
+    // decodes as usual, and each other byte B becomes U+DC00 + B, which turns
+    // back into B when the file is opened.
     CHANNELTYPE_HOST_API static int GetDataFileDecLen(const wchar_t* path);
 
     // Writes the decoded content, at most nLen bytes, into pBuf and nothing

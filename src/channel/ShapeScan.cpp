@@ -840,7 +840,7 @@ struct OpenName {
 
 ShapeScan Scan(const char* start, bool stopPastLimit)
 {
-    ShapeScan shape{0, 0, kNoOffset, kNoOffset};
+    ShapeScan shape{0, 0, kNoOffset, kNoOffset, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset};
     if (start == nullptr || *start == '\0') {
         return shape;
     }
@@ -850,6 +850,11 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
     // (UTF-8) or the first top-level declaration settles it.
     const bool byteOrderMark = StartsWith(text, "\xEF\xBB\xBF", false, false);
     bool encodingKnown = byteOrderMark;
+    if (byteOrderMark) {
+        shape.encoding = TextEncoding::Utf8;
+        shape.encodingSource = EncodingSource::ByteOrderMark;
+        shape.encodingOffset = 0;
+    }
     Lexer lexer(text + std::strlen(start), TiXmlBase::IsWhiteSpaceCondensed(), byteOrderMark);
 
     OpenName names[kKeptNames];
@@ -917,10 +922,14 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
             } else if (markup == Markup::Comment) {
                 p = lexer.Comment(p);
             } else if (markup == Markup::Declaration) {
+                const Byte* const declaration = p;
                 p = lexer.Declaration(p, encoding);
                 if (depth == 0 && !encodingKnown) {
                     lexer.SetUtf8(encoding.MeansUtf8());
                     encodingKnown = true;
+                    shape.encoding = encoding.MeansUtf8() ? TextEncoding::Utf8 : TextEncoding::Legacy;
+                    shape.encodingSource = EncodingSource::Declaration;
+                    shape.encodingOffset = static_cast<std::size_t>(declaration - text);
                 }
             } else if (markup == Markup::CData) {
                 p = lexer.CData(p);
@@ -941,9 +950,11 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
 
 } // namespace
 
-ShapeScan ScanShape(const char* text)
+ShapeScan ScanShape(const char* text, ScanMode mode, ScanObserver* observer)
 {
-    return Scan(text, false);
+    // TODO(shape scan owner): report cut references to the observer.
+    static_cast<void>(observer);
+    return Scan(text, mode == ScanMode::StopPastLimit);
 }
 
 bool WithinShapeLimits(const char* text)

@@ -7,7 +7,7 @@
 #endif
 
 #include "host/TvrDataFileHelper.h"
-#include "host/WideUtf8.h"
+#include "host/PathBytes.h"
 
 #include <climits>
 #include <string>
@@ -155,10 +155,19 @@ const char kVariable[] = "CHANNELTYPE_DATA_FILE";
 // Anchor whose address identifies this module.
 void ModuleAnchor() {}
 
-// File names are bytes; wide paths are encoded to UTF-8 for the system.
-std::string ToUtf8(const wchar_t* text)
+// File names are bytes: the wide path turns back into exactly the bytes it
+// was made from (see PathBytes.h).
+std::string NativePath(const wchar_t* text)
 {
-    return WideUtf8::FromWide(text);
+    return PathBytes::FromWide(text);
+}
+
+// The wide form of path bytes, lossless.
+CMSStringEx PathString(const std::string& bytes)
+{
+    CMSStringEx s;
+    s = PathBytes::ToWide(bytes).c_str();
+    return s;
 }
 
 // Opens a regular file for reading, or gives -1. O_NONBLOCK keeps a FIFO
@@ -167,7 +176,7 @@ int OpenForReading(const wchar_t* path, off_t* size)
 {
     if (path == nullptr || path[0] == L'\0')
         return -1;
-    const std::string name = ToUtf8(path);
+    const std::string name = NativePath(path);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
@@ -187,7 +196,7 @@ CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
     // The variable may change between calls, so it is read every time.
     const char* value = std::getenv(kVariable);
     if (value != nullptr && value[0] != '\0')
-        return CMSStringEx(value, CMSStringEx::CodePageUtf8, 0);
+        return PathString(value);
 
     std::string path;
     Dl_info info;
@@ -198,7 +207,7 @@ CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
             path = module.substr(0, slash + 1);
     }
     path += CHANNELTYPE_HOST_DATA_RELPATH;
-    return CMSStringEx(path.c_str(), CMSStringEx::CodePageUtf8, 0);
+    return PathString(path);
 }
 
 int CTvrDataFileHelper::GetDataFileDecLen(const wchar_t* path)
