@@ -86,3 +86,23 @@ if(WITH_CHTYPES)
     # The installed tool starts from the prefix ($ORIGIN-relative RPATH).
     run("installed chtypes --help" ${clean_env} "${prefix}/${BINDIR}/chtypes${CMAKE_EXECUTABLE_SUFFIX}" --help)
 endif()
+
+# The same prefix copied under a folder whose name is not UTF-8 (a Latin-1
+# byte): the host's default rule starts from its own module's path, whose
+# bytes must reach the file system unchanged. The original prefix's sample is
+# moved aside meanwhile, so only the copy's sample can be found.
+if(NOT WIN32)
+    string(ASCII 233 latin1_e)
+    set(relocated "${WORK_DIR}/caf${latin1_e}/prefix")
+    file(MAKE_DIRECTORY "${WORK_DIR}/caf${latin1_e}")
+    file(COPY "${prefix}/" DESTINATION "${relocated}")
+    set(sample "${prefix}/${DATADIR}/channeltype/channeltype.xml")
+    file(RENAME "${sample}" "${sample}.aside")
+    execute_process(
+        COMMAND ${clean_env} "LD_LIBRARY_PATH=${relocated}/${LIBDIR}" "${client}"
+        RESULT_VARIABLE rc)
+    file(RENAME "${sample}.aside" "${sample}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "client run from a prefix under a non-UTF-8 folder failed (${rc})")
+    endif()
+endif()
