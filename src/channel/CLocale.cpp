@@ -21,7 +21,8 @@ ScopedCLocale::~ScopedCLocale() {}
 #else
 
 #  include <clocale>
-#  include <locale.h>
+// POSIX declares locale_t, newlocale and uselocale here; <clocale> need not.
+#  include <locale.h> // NOLINT(modernize-deprecated-headers)
 
 namespace Channel {
 namespace Doc {
