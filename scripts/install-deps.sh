@@ -5,7 +5,7 @@
 #
 # Sets:
 #   base      compiler, CMake, Ninja, TinyXML, GoogleTest, Google Benchmark,
-#             CLI11, nlohmann/json, valgrind
+#             CLI11, nlohmann/json, valgrind, locales
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
 #   analysis  clang-format, clang-tidy, cppcheck
@@ -21,7 +21,7 @@ prog=${0##*/}
 packages_of() {
     case $1 in
         base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
-                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind ;;
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-format clang-tidy cppcheck ;;

@@ -13,7 +13,10 @@ namespace Doc {
 
 // Makes the C locale the calling thread's locale for its lifetime and then
 // restores the thread's previous locale (also when an exception leaves the
-// scope). Takes no lock, starts no thread and uses no atomic operation.
+// scope). Takes no lock, starts no thread and uses no atomic operation: on
+// POSIX it calls uselocale twice, which only sets the thread's own locale
+// pointers. Where the C locale object could not be made, and on Windows,
+// it changes nothing.
 class ScopedCLocale {
 public:
     ScopedCLocale() noexcept;
