@@ -4,6 +4,7 @@
 #include <host/WideUtf8.h>
 
 #include <string>
+#include <utility>
 
 namespace ChannelTypeBench {
 namespace {
@@ -288,6 +289,192 @@ GeneratedDocument GenerateHostile(HostileShape shape, std::size_t targetBytes)
     }
     AppendEpilog(out);
     return doc;
+}
+
+const char* LoadShapeName(LoadShape shape)
+{
+    switch (shape) {
+    case LoadShape::FlatAscii:
+        return "flat_ascii";
+    case LoadShape::ClassifiedCjk:
+        return "classified_cjk";
+    case LoadShape::FewMainTypes:
+        return "few_main_types";
+    case LoadShape::LongNames:
+        return "long_names";
+    case LoadShape::Heavy:
+        return "heavy";
+    }
+    return "?";
+}
+
+namespace {
+
+// An ASCII display name of one to four words.
+void AppendAsciiName(std::string& out, Rng& rng)
+{
+    static const char* const kWords[] = {"News", "Sports", "Movies", "Kids", "Music", "Live", "HD", "Plus", "World",
+        "Local", "Weather", "Drama", "Comedy", "Science", "Travel", "Food", "Radio", "One", "Two", "Classic"};
+    const unsigned words = rng.Between(1, 4);
+    for (unsigned w = 0; w < words; ++w) {
+        if (w > 0)
+            out += ' ';
+        out += kWords[rng.Between(0, sizeof(kWords) / sizeof(kWords[0]) - 1)];
+    }
+    if (rng.Between(0, 3) == 0) {
+        out += ' ';
+        out += std::to_string(rng.Between(1, 999));
+    }
+}
+
+// A CJK display name of two to four ideographs.
+void AppendCjkName(std::string& out, Rng& rng)
+{
+    const unsigned chars = rng.Between(2, 4);
+    for (unsigned i = 0; i < chars; ++i)
+        AppendUtf8(out, static_cast<char32_t>(rng.Between(0x4E00, 0x9FA5)));
+}
+
+struct ShapeWriter {
+    LoadShape shape;
+    Rng rng;
+    GeneratedDocument doc;
+    const char* newline;
+
+    void Name()
+    {
+        switch (shape) {
+        case LoadShape::FlatAscii:
+            AppendAsciiName(doc.text, rng);
+            break;
+        case LoadShape::ClassifiedCjk:
+            AppendCjkName(doc.text, rng);
+            break;
+        case LoadShape::LongNames:
+            AppendName(doc.text, rng, 200, 320);
+            break;
+        case LoadShape::FewMainTypes:
+        case LoadShape::Heavy:
+            AppendName(doc.text, rng, 2, 4);
+            break;
+        }
+    }
+
+    void Line(const char* text)
+    {
+        doc.text += text;
+        doc.text += newline;
+    }
+
+    void Comment(const char* indent)
+    {
+        if (shape != LoadShape::Heavy)
+            return;
+        doc.text += indent;
+        doc.text += "<!-- ";
+        AppendAsciiName(doc.text, rng);
+        doc.text += ": ";
+        AppendName(doc.text, rng, 8, 24);
+        doc.text += " -->";
+        doc.text += newline;
+    }
+
+    void Extra()
+    {
+        if (shape != LoadShape::Heavy)
+            return;
+        doc.text += " code=\"";
+        doc.text += std::to_string(rng.Between(1000, 99999));
+        doc.text += "\" enabled=\"true\" note=\"";
+        AppendAsciiName(doc.text, rng);
+        doc.text += '"';
+    }
+
+    void Child(const char* indent, std::uint32_t id)
+    {
+        Comment(indent);
+        doc.text += indent;
+        doc.text += "<child id=\"";
+        AppendId(doc.text, id);
+        doc.text += "\" name=\"";
+        Name();
+        doc.text += '"';
+        Extra();
+        doc.text += "/>";
+        doc.text += newline;
+        ++doc.subTypes;
+    }
+
+    void MainOpen(int index, std::uint32_t defaultId, bool classified)
+    {
+        Comment("  ");
+        doc.text += "  <type index=\"";
+        doc.text += std::to_string(index);
+        doc.text += "\" name=\"";
+        Name();
+        doc.text += "\" defaultItem=\"";
+        AppendId(doc.text, defaultId);
+        doc.text += classified ? "\" hasclassify=\"1\"" : "\" hasclassify=\"0\"";
+        Extra();
+        doc.text += '>';
+        doc.text += newline;
+        ++doc.mainTypes;
+    }
+
+    // One main type with `subTypes` sub-types, in `groups` groups when
+    // classified.
+    void MainType(int m, int subTypes, int groups, bool classified, std::size_t targetBytes)
+    {
+        const std::uint32_t firstId = static_cast<std::uint32_t>(m + 1) * 100000u;
+        MainOpen((m + 1) % 256, firstId, classified);
+        int written = 0;
+        if (classified) {
+            for (int g = 0; g < groups && (targetBytes == 0 || doc.text.size() < targetBytes); ++g) {
+                const int inGroup = (subTypes - written) / (groups - g);
+                Comment("    ");
+                doc.text += "    <Group name=\"";
+                Name();
+                doc.text += '"';
+                Extra();
+                doc.text += '>';
+                doc.text += newline;
+                for (int s = 0; s < inGroup; ++s)
+                    Child("      ", firstId + static_cast<std::uint32_t>(written + s));
+                Line("    </Group>");
+                written += inGroup;
+                ++doc.groups;
+            }
+        } else {
+            for (int s = 0; s < subTypes && (targetBytes == 0 || doc.text.size() < targetBytes); ++s)
+                Child("    ", firstId + static_cast<std::uint32_t>(s));
+        }
+        Line("  </type>");
+    }
+};
+
+} // namespace
+
+GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes)
+{
+    ShapeWriter writer{
+        shape, Rng(0x5EED3000u + static_cast<unsigned>(shape)), {}, shape == LoadShape::Heavy ? "\r\n" : "\n"};
+    std::string& out = writer.doc.text;
+    out.reserve(targetBytes + 64 * 1024);
+    writer.Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    writer.Line("<!-- Generated channel type document for the benchmarks. -->");
+    writer.Line("<ChannelTyps>");
+    if (shape == LoadShape::FewMainTypes) {
+        // Two classified main types with 40 groups, two that are not.
+        for (int m = 0; m < 4; ++m)
+            writer.MainType(m, 12000, 40, m % 2 == 0, 0);
+    } else {
+        const bool classified = shape == LoadShape::ClassifiedCjk || shape == LoadShape::Heavy;
+        const int perMain = shape == LoadShape::LongNames ? 40 : 250;
+        for (int m = 0; out.size() < targetBytes; ++m)
+            writer.MainType(m, perMain, 10, classified, targetBytes);
+    }
+    writer.Line("</ChannelTyps>");
+    return std::move(writer.doc);
 }
 
 GeneratedDocument GenerateLookupDocument(int mainTypes)

@@ -58,6 +58,25 @@ const char* HostileName(HostileShape shape);
 // A hostile document of at least targetBytes bytes.
 GeneratedDocument GenerateHostile(HostileShape shape, std::size_t targetBytes);
 
+// Documents of about 2 MB in the forms real catalogues take, for the load's
+// cost against TinyXML's Parse of the same bytes.
+enum class LoadShape {
+    FlatAscii,     // main types that are not classified, ASCII names
+    ClassifiedCjk, // classified main types, ten groups each, CJK names
+    FewMainTypes,  // four main types holding 48,000 sub-types
+    LongNames,     // names of 200 to 320 characters
+    Heavy          // comments, attributes the loader ignores, CRLF line ends
+};
+
+constexpr LoadShape kLoadShapes[]
+    = {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes, LoadShape::LongNames, LoadShape::Heavy};
+
+const char* LoadShapeName(LoadShape shape);
+
+// A document of that shape, of about `targetBytes` bytes (FewMainTypes: of
+// 48,000 sub-types, whatever their size).
+GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes = std::size_t{2} << 20);
+
 // Lookup catalogue: `mainTypes` main types with type ids 0..253 repeating,
 // except the last one, which has type id kLookupLastTypeId; no main type has
 // kLookupAbsentTypeId. Odd positions are classified (two groups of two

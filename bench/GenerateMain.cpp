@@ -3,6 +3,8 @@
 //
 //   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
 //   channeltype_bench_gen hostile <shape> <megabytes> <file>
+//   channeltype_bench_gen shape <load shape> <file>     (about 2 MB)
+//   channeltype_bench_gen lookup <main types> <file>    (the lookup catalogue)
 //
 // Prints "bytes=<n> main_types=<n> groups=<n> sub_types=<n>".
 #include "DocumentGenerator.h"
@@ -19,7 +21,10 @@ int Usage()
 {
     std::cerr << "usage: channeltype_bench_gen <small|medium|large> <classified|flat> <file>\n"
                  "       channeltype_bench_gen hostile <deep|attributes|long_names|long_comments|entities>"
-                 " <megabytes> <file>\n";
+                 " <megabytes> <file>\n"
+                 "       channeltype_bench_gen shape"
+                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file>\n"
+                 "       channeltype_bench_gen lookup <main types> <file>\n";
     return 2;
 }
 
@@ -30,7 +35,24 @@ int main(int argc, char** argv)
     using namespace ChannelTypeBench;
     GeneratedDocument doc;
     const char* file = nullptr;
-    if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "lookup") == 0) {
+        const long mainTypes = std::strtol(argv[2], nullptr, 10);
+        if (mainTypes <= 0 || mainTypes > 100000)
+            return Usage();
+        doc = GenerateLookupDocument(static_cast<int>(mainTypes));
+        file = argv[3];
+    } else if (argc == 4 && std::strcmp(argv[1], "shape") == 0) {
+        bool found = false;
+        for (LoadShape s : kLoadShapes) {
+            if (std::strcmp(argv[2], LoadShapeName(s)) == 0) {
+                doc = GenerateLoadShape(s);
+                found = true;
+            }
+        }
+        if (!found)
+            return Usage();
+        file = argv[3];
+    } else if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
         bool found = false;
         HostileShape shape = HostileShape::Deep;
         for (HostileShape s : {HostileShape::Deep, HostileShape::ManyAttributes, HostileShape::LongNames,

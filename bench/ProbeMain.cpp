@@ -2,7 +2,8 @@
 // the instruction-count script (under callgrind) and the memory script
 // (under /usr/bin/time -v).
 //
-//   channeltype_bench_probe <parse|parse-destroy|scan|load> <file>
+//   channeltype_bench_probe <parse|parse-destroy|scan|load|lookup> <file>
+//   channeltype_bench_probe_file floor <file>
 //
 // The file is read into memory before anything is measured. Under callgrind
 // started with --collect-atstart=no, only the operation itself is counted:
@@ -11,6 +12,14 @@
 //   parse-destroy  construction, Parse and destruction of the document
 //   scan           the shape scan of the bytes
 //   load           LoadTypeList on a new catalogue
+//   lookup         GetMainTypeName of the last main type's id and of an
+//                  absent one, kLookupRounds times each, on the loaded
+//                  catalogue (the document: GenerateLookupDocument's)
+//   floor          (file probe, under --toggle-collect of the two functions
+//                  named in ProbeFloor) LoadTypeList on a new catalogue
+//                  through the shipped helper, and TinyXML's own LoadFile of
+//                  the same file with the document's destruction, in one
+//                  process, each once untimed first
 //
 // Built twice: channeltype_bench_probe loads through the scripted in-memory
 // data-file helper (so no file I/O is counted), channeltype_bench_probe_file
@@ -26,8 +35,11 @@
 
 #include <tinyxml.h>
 
+#include "DocumentGenerator.h"
+
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,7 +190,88 @@ int RunLoad(const char* path)
     return loaded ? 0 : 1;
 }
 
+#if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
+constexpr int kLookupRounds = 100000;
+
+int RunLookup(const char* path)
+{
+    std::string bytes;
+    if (!ReadWhole(path, bytes)) {
+        std::fprintf(stderr, "channeltype_bench_probe: cannot read %s\n", path);
+        return 2;
+    }
+    ScriptedHost::Reset();
+    ScriptedHost::SetDocument(bytes);
+    Channel::CChannelTypeConfigInfo catalogue;
+    if (!catalogue.LoadTypeList())
+        return 1;
+    // The type id goes through a volatile, so that no call is folded away.
+    volatile unsigned char hit = ChannelTypeBench::kLookupLastTypeId;
+    volatile unsigned char miss = ChannelTypeBench::kLookupAbsentTypeId;
+    std::uintptr_t sum = 0;
+    CT_PROBE_TOGGLE();
+    for (int i = 0; i < kLookupRounds; ++i) {
+        sum += reinterpret_cast<std::uintptr_t>(catalogue.GetMainTypeName(hit));
+        sum += reinterpret_cast<std::uintptr_t>(catalogue.GetMainTypeName(miss));
+    }
+    CT_PROBE_TOGGLE();
+    std::printf(
+        "lookup main_types=%d rounds=%d found=%d\n", catalogue.GetMainTypeCount(), kLookupRounds, sum != 0 ? 1 : 0);
+    return 0;
+}
+#else
+// The work of the floor mode. Each runs once outside the counted functions
+// (first calls resolve symbols and warm the allocator) and once inside.
+bool LoadCatalogue()
+{
+    Channel::CChannelTypeConfigInfo catalogue;
+    return catalogue.LoadTypeList();
+}
+
+bool LoadWithTinyXml(const char* path)
+{
+    TiXmlDocument document;
+    return document.LoadFile(path);
+}
+#endif
+
 } // namespace
+
+#if !defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
+// The two functions that callgrind.sh counts with --toggle-collect, so each
+// one's figure is its inclusive cost. The catalogue is made (and destroyed)
+// outside the count; the document of LoadFile inside, as the loader's is.
+extern "C" __attribute__((noinline)) bool ProbeFloorLoadTypeList(Channel::CChannelTypeConfigInfo* catalogue)
+{
+    return catalogue->LoadTypeList();
+}
+
+extern "C" __attribute__((noinline)) bool ProbeFloorLoadFile(const char* path)
+{
+    TiXmlDocument document;
+    return document.LoadFile(path);
+}
+
+namespace {
+
+int RunFloor(const char* path)
+{
+    if (setenv("CHANNELTYPE_DATA_FILE", path, 1) != 0)
+        return 2;
+    const bool warmLoad = LoadCatalogue();
+    const bool warmFile = LoadWithTinyXml(path);
+    bool loaded = false;
+    {
+        Channel::CChannelTypeConfigInfo catalogue;
+        loaded = ProbeFloorLoadTypeList(&catalogue);
+    }
+    const bool parsed = ProbeFloorLoadFile(path);
+    std::printf("floor load_ok=%d load_file_ok=%d\n", loaded && warmLoad ? 1 : 0, parsed && warmFile ? 1 : 0);
+    return loaded && parsed ? 0 : 1;
+}
+
+} // namespace
+#endif
 
 int main(int argc, char** argv)
 {
@@ -187,12 +280,19 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <parse|parse-destroy|scan|load> <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <parse|parse-destroy|scan|load|lookup|floor> <file>\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
     if (mode == "load")
         return RunLoad(argv[2]);
+#if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
+    if (mode == "lookup")
+        return RunLookup(argv[2]);
+#else
+    if (mode == "floor")
+        return RunFloor(argv[2]);
+#endif
 
     std::vector<char> text;
     if (!ReadPadded(argv[2], text)) {

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
 # LoadTypeList through the in-memory data-file helper, on the same generated
-# document, and their ratio; also the shape scan against Parse.
+# document, and their ratio; also the shape scan against Parse. Then the
+# small-document floor, the 2 MB load shapes and the lookup loop.
 #
 #   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir] [--hostile]
+#                      [--only regular|floor|shapes|lookup]
 #
+# Sections:
+#   regular  the generated classified and flat documents of --size
+#   floor    LoadTypeList through the shipped file-reading helper
+#            (CHANNELTYPE_DATA_FILE set) against TinyXML's own LoadFile of the
+#            same file plus the document's destruction, counted in one process
+#            with --toggle-collect on one function around each call; on the
+#            shipped sample and on a near-empty document
+#   shapes   the five 2 MB load shapes: LoadTypeList against Parse alone and
+#            against Parse plus the document's release
+#   lookup   GetMainTypeName over 256 main types, 100,000 hits and misses
 # --annotate prints the function-level profile of the load (callgrind_annotate).
 # --hostile also counts LoadTypeList on each hostile shape at 1 and 2 MB:
 #   equal instructions per MB at both sizes show that the cost is linear.
@@ -15,21 +27,29 @@ size=medium
 annotate=0
 hostile=0
 keep=
+only=
 while (( $# )); do
     case $1 in
         --size) size=$2; shift 2 ;;
         --annotate) annotate=1; shift ;;
         --hostile) hostile=1; shift ;;
         --keep) keep=$2; shift 2 ;;
+        --only) only=$2; shift 2 ;;
         -*) echo "callgrind.sh: unknown option $1" >&2; exit 2 ;;
         *) build=$1; shift ;;
     esac
 done
+case $only in
+    ''|regular|floor|shapes|lookup) ;;
+    *) echo "callgrind.sh: unknown section $only" >&2; exit 2 ;;
+esac
+section() { [[ -z $only || $only == "$1" ]]; }
 
 probe="$build/bin/channeltype_bench_probe"
+probe_file="$build/bin/channeltype_bench_probe_file"
 gen="$build/bin/channeltype_bench_gen"
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed (apt-get install -y valgrind)" >&2; exit 1; }
-[[ -x $probe && -x $gen ]] || { echo "callgrind.sh: build the bench preset first (bench/run.sh)" >&2; exit 1; }
+[[ -x $probe && -x $probe_file && -x $gen ]] || { echo "callgrind.sh: build the bench preset first (bench/run.sh)" >&2; exit 1; }
 if [[ $("$probe" --instrumented) != 1 ]]; then
     echo "callgrind.sh: the probe was built without valgrind/callgrind.h" >&2
     exit 1
@@ -51,33 +71,93 @@ count() {
     awk '/^(summary|totals):/ { print $2; exit }' "$out"
 }
 
+# Inclusive instructions of one function in a callgrind output.
+inclusive() {
+    local out=$1 function=$2
+    callgrind_annotate --inclusive=yes "$out" 2>/dev/null \
+        | awk -v f="$function" '$0 ~ (":" f " ") { gsub(",", "", $1); print $1; exit }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
 
-echo "Instructions (callgrind Ir), $size documents, valgrind $(valgrind --version | sed 's/valgrind-//')"
-for shape in classified flat; do
-    doc="$work/$size-$shape.xml"
-    stats=$("$gen" "$size" "$shape" "$doc")
-    parse=$(count parse "$doc" "$work/parse-$shape.out")
-    release=$(count parse-destroy "$doc" "$work/parse-destroy-$shape.out")
-    scan=$(count scan "$doc" "$work/scan-$shape.out")
-    load=$(count load "$doc" "$work/load-$shape.out")
+echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//')"
+
+if section regular; then
+    for shape in classified flat; do
+        doc="$work/$size-$shape.xml"
+        stats=$("$gen" "$size" "$shape" "$doc")
+        parse=$(count parse "$doc" "$work/parse-$shape.out")
+        release=$(count parse-destroy "$doc" "$work/parse-destroy-$shape.out")
+        scan=$(count scan "$doc" "$work/scan-$shape.out")
+        load=$(count load "$doc" "$work/load-$shape.out")
+        echo
+        echo "$size $shape: $stats"
+        printf '  %-34s %14s\n' "Parse alone" "$parse"
+        printf '  %-34s %14s\n' "Parse, then release the document" "$release"
+        printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "shape scan" "$scan" "$(percent "$scan" "$parse")"
+        printf '  %-34s %14s  %6s x Parse        (target <= 1.25 x)\n' "LoadTypeList" "$load" "$(ratio "$load" "$parse")"
+        printf '  %-34s %14s  %6s x Parse+release\n' "" "" "$(ratio "$load" "$release")"
+        if (( annotate )); then
+            echo
+            echo "  LoadTypeList, by function (inclusive):"
+            callgrind_annotate --inclusive=yes "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -40 || true
+            echo
+            echo "  LoadTypeList, by function (self):"
+            callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
+        fi
+    done
+fi
+
+if section floor; then
     echo
-    echo "$size $shape: $stats"
-    printf '  %-34s %14s\n' "Parse alone" "$parse"
-    printf '  %-34s %14s\n' "Parse, then release the document" "$release"
-    printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "shape scan" "$scan" "$(percent "$scan" "$parse")"
-    printf '  %-34s %14s  %6s x Parse        (target <= 1.25 x)\n' "LoadTypeList" "$load" "$(ratio "$load" "$parse")"
-    printf '  %-34s %14s  %6s x Parse+release\n' "" "" "$(ratio "$load" "$release")"
-    if (( annotate )); then
-        echo
-        echo "  LoadTypeList, by function (inclusive):"
-        callgrind_annotate --inclusive=yes "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -40 || true
-        echo
-        echo "  LoadTypeList, by function (self):"
-        callgrind_annotate "$work/load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
-    fi
-done
+    echo "Small documents through the shipped file helper, against TinyXML's LoadFile and the document's release"
+    echo "(one process; each call once untimed first, then counted with --toggle-collect)"
+    printf '<?xml version="1.0"?><ChannelTyps/>' >"$work/near-empty.xml"
+    printf '  %-14s %12s %12s %8s %10s\n' document LoadTypeList floor ratio "over floor"
+    for doc in "$root/data/channeltype.xml" "$work/near-empty.xml"; do
+        name=$(basename "$doc")
+        out="$work/floor-$name.out"
+        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+            --toggle-collect=ProbeFloorLoadTypeList --toggle-collect=ProbeFloorLoadFile \
+            "$probe_file" floor "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; exit 1; }
+        load=$(inclusive "$out" ProbeFloorLoadTypeList)
+        floor=$(inclusive "$out" ProbeFloorLoadFile)
+        printf '  %-14s %12s %12s %8s %10s\n' "$name" "$load" "$floor" "$(ratio "$load" "$floor")" $((load - floor))
+        if (( annotate )); then
+            callgrind_annotate --inclusive=yes "$out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
+        fi
+    done
+    echo "  targets: the sample within 1.15 x; the near-empty document no more than 10,000 over the floor"
+fi
+
+if section shapes; then
+    echo
+    echo "2 MB load shapes (in-memory helper): LoadTypeList against Parse (target <= 1.25 x)"
+    echo "and against Parse plus the document's release (target <= 1.15 x)"
+    printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' shape bytes Parse "Parse+rel" scan LoadTypeList "/Parse" "/P+rel"
+    for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
+        doc="$work/shape-$shape.xml"
+        bytes=$("$gen" shape "$shape" "$doc" | sed 's/bytes=\([0-9]*\).*/\1/')
+        parse=$(count parse "$doc" "$work/shape-parse-$shape.out")
+        release=$(count parse-destroy "$doc" "$work/shape-parse-destroy-$shape.out")
+        scan=$(count scan "$doc" "$work/shape-scan-$shape.out")
+        load=$(count load "$doc" "$work/shape-load-$shape.out")
+        printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' "$shape" "$bytes" "$parse" "$release" "$scan" "$load" \
+            "$(ratio "$load" "$parse")" "$(ratio "$load" "$release")"
+        if (( annotate )); then
+            callgrind_annotate --inclusive=yes "$work/shape-load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
+        fi
+    done
+fi
+
+if section lookup; then
+    echo
+    doc="$work/lookup-256.xml"
+    "$gen" lookup 256 "$doc" >/dev/null
+    lookup=$(count lookup "$doc" "$work/lookup.out")
+    echo "GetMainTypeName over 256 main types, 100,000 hits and 100,000 misses: $lookup"
+fi
 
 if (( hostile )); then
     echo

@@ -7,6 +7,15 @@
 // reports; otherwise a document that passes the scan can exhaust the
 // host's stack. TinyXML parses here on a thread with a large stack, so deep
 // inputs are measured instead of crashing the target.
+//
+// The loader scans and parses in the C locale (ScopedCLocale), whatever the
+// caller's locale is, and the scan holds the C locale's classes as
+// constants. So the parse runs here as the load runs it: its thread is put
+// in another locale first (the first of kLocales that can be made) and reads
+// under ScopedCLocale inside that; and the scan runs under every locale of
+// kLocales that can be made (LOCPATH may point at locales built with
+// localedef), giving the same figures and the same cut references in each.
+#include <locale.h>
 #include <pthread.h>
 
 #include <cstddef>
@@ -20,6 +29,7 @@
 
 #include <tinyxml.h>
 
+#include "CLocale.h"
 #include "DocumentWalk.h"
 #include "ShapeScan.h"
 
@@ -33,6 +43,27 @@ constexpr std::size_t kParseStack = std::size_t{1} << 30;
 // Inputs beyond this are not looked at: at three bytes a level they could
 // nest past what the parse stack holds.
 constexpr std::size_t kMaxInput = std::size_t{1} << 16;
+
+// Locales whose classes or case mapping differ from the C locale's for some
+// byte (Turkish dotted and dotless i, Latin-1, KOI8-R, GB18030 letters).
+const char* const kLocales[]
+    = {"tr_TR.UTF-8", "tr_TR.ISO-8859-9", "en_US.ISO-8859-1", "ru_RU.KOI8-R", "zh_CN.GB18030", "C.UTF-8", "C"};
+
+// The locales of kLocales that can be made here, made once.
+const std::vector<locale_t>& Locales()
+{
+    static const std::vector<locale_t> locales = [] {
+        std::vector<locale_t> made;
+        for (const char* name : kLocales) {
+            const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+            if (locale != static_cast<locale_t>(nullptr)) {
+                made.push_back(locale);
+            }
+        }
+        return made;
+    }();
+    return locales;
+}
 
 struct TreeShape {
     int maxDepth = 0;
@@ -115,6 +146,10 @@ private:
 
     void Serve()
     {
+        // The thread's own locale is not the C one where another can be made.
+        if (!Locales().empty()) {
+            uselocale(Locales().front());
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_text != nullptr; });
@@ -123,6 +158,7 @@ private:
             lock.unlock();
             TreeShape tree;
             {
+                const Channel::Doc::ScopedCLocale cLocale;
                 TiXmlDocument document;
                 document.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
                 tree = MeasureTree(document);
@@ -154,6 +190,39 @@ TreeShape ParseOnLargeStack(const char* text)
     std::abort();
 }
 
+// Everything one scan reports, cut references included.
+class ScanRecord final : public Channel::Doc::ScanObserver {
+public:
+    void Reference(const Channel::Doc::CutReference& reference) override { cuts.push_back(reference); }
+
+    bool SameAs(const ScanRecord& other) const
+    {
+        if (cuts.size() != other.cuts.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            if (cuts[i].offset != other.cuts[i].offset || cuts[i].length != other.cuts[i].length
+                || cuts[i].value != other.cuts[i].value) {
+                return false;
+            }
+        }
+        return shape.maxDepth == other.shape.maxDepth && shape.maxAttributes == other.shape.maxAttributes
+            && shape.depthOffset == other.shape.depthOffset && shape.attributesOffset == other.shape.attributesOffset
+            && shape.encoding == other.shape.encoding && shape.encodingSource == other.shape.encodingSource
+            && shape.encodingOffset == other.shape.encodingOffset;
+    }
+
+    ShapeScan shape{};
+    std::vector<Channel::Doc::CutReference> cuts;
+};
+
+ScanRecord Record(const char* text)
+{
+    ScanRecord record;
+    record.shape = Channel::Doc::ScanShape(text, Channel::Doc::ScanMode::Whole, &record);
+    return record;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -171,6 +240,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ShapeScan scan = Channel::Doc::ScanShape(text.data());
     const TreeShape tree = ParseOnLargeStack(text.data());
+
+    // The same figures and references in every locale, and with an observer
+    // as without.
+    const ScanRecord reference = Record(text.data());
+    for (const locale_t locale : Locales()) {
+        const locale_t previous = uselocale(locale);
+        const ScanRecord other = Record(text.data());
+        uselocale(previous);
+        if (!other.SameAs(reference)) {
+            Fail("the scan under another locale", other.shape.maxDepth, reference.shape.maxDepth);
+        }
+    }
+    if (reference.shape.maxDepth != scan.maxDepth || reference.shape.maxAttributes != scan.maxAttributes
+        || reference.shape.encoding != scan.encoding) {
+        Fail("the scan with an observer", reference.shape.maxDepth, scan.maxDepth);
+    }
+    for (const Channel::Doc::CutReference& cut : reference.cuts) {
+        if (cut.offset + cut.length > length || text[cut.offset] != '&' || text[cut.offset + cut.length - 1] != ';'
+            || reference.shape.encoding == Channel::Doc::TextEncoding::Utf8) {
+            Fail("a cut reference", static_cast<long>(cut.offset), static_cast<long>(cut.length));
+        }
+    }
+
+    // A stopping scan tells which limit the text passes first, and where.
+    const ShapeScan stopping = Channel::Doc::ScanShape(text.data(), Channel::Doc::ScanMode::StopPastLimit);
+    if (stopping.depthOffset != Channel::Doc::kNoOffset && stopping.attributesOffset != Channel::Doc::kNoOffset) {
+        Fail("a stopping scan reporting both limits", 1, 0);
+    }
+    const std::size_t first = scan.depthOffset < scan.attributesOffset ? scan.depthOffset : scan.attributesOffset;
+    const std::size_t stoppedAt
+        = stopping.depthOffset != Channel::Doc::kNoOffset ? stopping.depthOffset : stopping.attributesOffset;
+    if (stoppedAt != first) {
+        Fail("the offset of a stopping scan", static_cast<long>(stoppedAt), static_cast<long>(first));
+    }
     if (tree.maxDepth > scan.maxDepth) {
         Fail("element depth", scan.maxDepth, tree.maxDepth);
     }

@@ -1,4 +1,4 @@
-// The shape shape scan: element depth and attributes per element, found by
+// The shape scan: element depth and attributes per element, found by
 // reading the text the way TinyXML 2.6's parser reads it.
 //
 // The scan follows one position through the text exactly as the parser
@@ -7,11 +7,24 @@
 // the scan stops too: nothing after that point reaches the tree. Agreement
 // matters in both directions: reading a byte as markup that the parser reads
 // as text, or the reverse, can shift everything after it, so no rule here is
-// "close enough" to the parser's. The character classes (white space,
-// letters, case folding) come from the same C library functions with the
-// same arguments as TinyXML, so both agree under any locale. Each scan
-// fills tables from those functions when it starts, so the locale in force
-// then decides, as it does for the parse that follows.
+// "close enough" to the parser's.
+//
+// Every document is scanned and parsed in the C locale (ScopedCLocale), so
+// the character classes TinyXML takes from isspace, isalpha, isalnum and
+// tolower are those of the C locale, and the scan holds them as constants:
+// white space is ' ' and '\t' to '\r'; letters and digits are ASCII; every
+// byte from 127 up counts as a letter (TinyXML's own rule); case folding
+// maps 'A' to 'Z' and nothing else, so a byte from 128 up never equals a
+// letter of the words TinyXML compares without case ("<?xml", "version",
+// "encoding", "standalone", "UTF-8"). Two sets of tables, built at compile
+// time, serve the two readings: single-byte (before a declaration decides,
+// or after one that names another encoding) and UTF-8.
+//
+// One lexer reads the grammar; one attribute reader serves elements and the
+// declaration, with a policy for what it keeps of a value: nothing, the
+// decoded "encoding" value, or the character references that single-byte
+// reading cuts. The driver at the end keeps the depth and the names of the
+// open elements.
 //
 // The scan runs before every parse, so it is built for speed as well: one
 // table look-up classifies a byte, and its class is carried along so that
@@ -22,7 +35,6 @@
 // markup are searched for their end with memchr.
 #include "ShapeScan.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -36,117 +48,231 @@ namespace {
 using Byte = unsigned char;
 // The classes of a byte, as bits.
 using Class = std::uint16_t;
+// The bytes that a character takes by its first byte (1 to 4), or one of
+// kStop, kReference, kEnd.
+using Step = signed char;
 
-// --- Character classes ---------------------------------------------------
-//
-// These functions define the classes; the lexer's tables hold their values
-// for every byte.
+// --- Character classes of the C locale ------------------------------------
 
-// White space: isspace of the byte, plus CR and LF.
-bool IsSpace(char c)
+// isspace, plus CR and LF (which it holds already).
+constexpr bool IsSpace(int byte)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r';
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+constexpr bool IsLetter(int byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+constexpr bool IsDigit(int byte)
+{
+    return byte >= '0' && byte <= '9';
 }
 
 // A name starts with a letter or '_'; every byte from 127 up counts as a letter.
-bool IsNameStart(char c)
+constexpr bool IsNameStart(int byte)
 {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return (byte < 127 ? std::isalpha(byte) != 0 : true) || c == '_';
+    return byte >= 127 || IsLetter(byte) || byte == '_';
 }
 
 // A name goes on with letters, digits, '_', '-', '.' and ':' (127 up: letters).
-bool IsNameChar(char c)
+constexpr bool IsNameChar(int byte)
 {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return (byte < 127 ? std::isalnum(byte) != 0 : true) || c == '_' || c == '-' || c == '.' || c == ':';
+    return IsNameStart(byte) || IsDigit(byte) || byte == '-' || byte == '.' || byte == ':';
+}
+
+// tolower of the C locale, for the bytes that can equal an ASCII letter: a
+// byte from 128 up (negative as a plain char) folds to a value that no ASCII
+// byte folds to.
+constexpr int Fold(int byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
 // Bytes that one character takes in UTF-8 reading, by its lead byte. Bytes
 // that cannot lead a sequence take one.
-int Utf8Length(char lead)
+constexpr int Utf8Length(int lead)
 {
-    const unsigned char byte = static_cast<unsigned char>(lead);
-    if (byte >= 0xC2 && byte <= 0xDF) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
         return 2;
     }
-    if (byte >= 0xE0 && byte <= 0xEF) {
+    if (lead >= 0xE0 && lead <= 0xEF) {
         return 3;
     }
-    if (byte >= 0xF0 && byte <= 0xF4) {
+    if (lead >= 0xF0 && lead <= 0xF4) {
         return 4;
     }
     return 1;
 }
 
-// Case folding for the case-blind comparisons. The byte goes to tolower as
-// the (possibly negative) int that a plain char promotes to, as TinyXML
-// passes it; UTF-8 reading leaves values from 128 up alone (only reachable
-// where char is unsigned).
-int Fold(char c, bool utf8)
+// True when `bytes` starts with `tag` (a prefix test: what follows is not
+// looked at), case folded when `ignoreCase`. Stops at the first difference,
+// so it never reads past the terminator.
+bool StartsWith(const Byte* bytes, const char* tag, bool ignoreCase)
 {
-    const int value = c;
-    if (utf8 && value >= 128) {
-        return value;
-    }
-    return std::tolower(value);
-}
-
-// True when `text` starts with `tag` (a prefix test: what follows is not
-// looked at). Stops at the first difference, so it never reads past the
-// terminator.
-bool StartsWith(const Byte* bytes, const char* tag, bool ignoreCase, bool utf8)
-{
-    const char* text = reinterpret_cast<const char*>(bytes);
-    while (*text != '\0' && *tag != '\0' && (ignoreCase ? Fold(*text, utf8) == Fold(*tag, utf8) : *text == *tag)) {
-        ++text;
+    while (*bytes != 0 && *tag != '\0'
+        && (ignoreCase ? Fold(*bytes) == Fold(static_cast<Byte>(*tag)) : *bytes == static_cast<Byte>(*tag))) {
+        ++bytes;
         ++tag;
     }
     return *tag == '\0';
 }
 
-constexpr int DigitValue(Byte c, bool hex)
+// Bits of a byte's class.
+constexpr Class kSpace = 1 << 0;          // IsSpace
+constexpr Class kNameStart = 1 << 1;      // IsNameStart
+constexpr Class kNameChar = 1 << 2;       // IsNameChar
+constexpr Class kMarkLead = 1 << 3;       // 0xEF in UTF-8 reading: a mark that white space skips may start
+constexpr Class kPlainNameStart = 1 << 4; // IsNameStart, and not kMarkLead: an element's name right after '<'
+constexpr Class kTerminator = 1 << 5;     // '\0', in no other class, so that every run stops there
+constexpr Class kGreater = 1 << 6;        // '>'
+constexpr Class kSlash = 1 << 7;          // '/'
+constexpr Class kEquals = 1 << 8;         // '='
+constexpr Class kQuote = 1 << 9;          // '"' and '\''
+constexpr Class kDoubleQuote = 1 << 10;   // '"'
+constexpr Class kLess = 1 << 11;          // '<'
+
+constexpr Step kStop = 0;       // the end of the text or value: '<' or the quote
+constexpr Step kReference = -1; // '&'
+constexpr Step kEnd = -2;       // the terminator
+
+// The classes and character steps of one reading.
+struct Reading {
+    Class classes[256];
+    Step doubleQuoted[256]; // in a value in "..."
+    Step singleQuoted[256]; // in a value in '...'
+    Step text[256];         // in text between elements
+    bool utf8;
+};
+
+constexpr Reading MakeReading(bool utf8)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    Reading reading{};
+    reading.utf8 = utf8;
+    for (int byte = 0; byte < 256; ++byte) {
+        Class bits = 0;
+        if (byte == 0) {
+            bits = kTerminator;
+        } else {
+            if (IsSpace(byte)) {
+                bits |= kSpace;
+            }
+            if (IsNameStart(byte)) {
+                bits |= kNameStart;
+            }
+            if (IsNameChar(byte)) {
+                bits |= kNameChar;
+            }
+            if (utf8 && byte == 0xEF) {
+                bits |= kMarkLead;
+            }
+            if ((bits & kNameStart) != 0 && (bits & kMarkLead) == 0) {
+                bits |= kPlainNameStart;
+            }
+            bits |= byte == '>' ? kGreater : byte == '/' ? kSlash : byte == '=' ? kEquals : byte == '<' ? kLess : 0;
+            if (byte == '"' || byte == '\'') {
+                bits |= kQuote;
+            }
+            if (byte == '"') {
+                bits |= kDoubleQuote;
+            }
+        }
+        reading.classes[byte] = bits;
+
+        // A value ends at its own quote (the other quote is a plain
+        // character), text at '<'. White space is ASCII, so it takes one
+        // byte whether the parser condenses it or not.
+        const Step length = static_cast<Step>(utf8 ? Utf8Length(byte) : 1);
+        const Step step = byte == 0 ? kEnd : byte == '&' ? kReference : length;
+        reading.doubleQuoted[byte] = byte == '"' ? kStop : step;
+        reading.singleQuoted[byte] = byte == '\'' ? kStop : step;
+        reading.text[byte] = byte == '<' ? kStop : step;
     }
-    if (hex && c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (hex && c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return reading;
 }
 
+constexpr Reading kSingleByteReading = MakeReading(false);
+constexpr Reading kUtf8Reading = MakeReading(true);
+
 // The digits of both bases by byte, for the scan of a character reference:
-// bit 1 a decimal digit, bit 2 a hexadecimal one.
+// bit 1 a decimal digit, bit 2 a hexadecimal one (either case).
 struct DigitTable {
     Byte kind[256];
 };
 
+constexpr int DigitValue(int byte, bool hex)
+{
+    if (IsDigit(byte)) {
+        return byte - '0';
+    }
+    if (hex && byte >= 'a' && byte <= 'f') {
+        return byte - 'a' + 10;
+    }
+    if (hex && byte >= 'A' && byte <= 'F') {
+        return byte - 'A' + 10;
+    }
+    return -1;
+}
+
 constexpr DigitTable MakeDigitTable()
 {
     DigitTable table{};
-    for (int i = 0; i < 256; ++i) {
-        const Byte c = static_cast<Byte>(i);
-        table.kind[i] = static_cast<Byte>((DigitValue(c, false) >= 0 ? 1 : 0) | (DigitValue(c, true) >= 0 ? 2 : 0));
+    for (int byte = 0; byte < 256; ++byte) {
+        table.kind[byte]
+            = static_cast<Byte>((DigitValue(byte, false) >= 0 ? 1 : 0) | (DigitValue(byte, true) >= 0 ? 2 : 0));
     }
     return table;
 }
 
 constexpr DigitTable kDigits = MakeDigitTable();
 
-// The first bytes of a declaration's "encoding" value, decoded as TinyXML
-// stores them (entities resolved), up to the value's first zero byte. Five
-// bytes decide between "UTF-8", "UTF8" and anything else.
+// --- What the attribute reader keeps of a value ----------------------------
+//
+// A policy receives the bytes TinyXML stores for a value, in order: Plain
+// for a run of bytes stored as they stand, Named for the byte of a named
+// reference, and, when kNumbers is true, Numeric for a numeric reference
+// with its value modulo 2^32 (`wide` when the value written is 2^32 or
+// more). A dropped '&' (one that starts no reference) reaches none of them.
+
+// Keeps nothing.
+struct SkipValue {
+    static constexpr bool kNumbers = false;
+    void Plain(const Byte*, const Byte*) {}
+    void Named(char) {}
+    void Numeric(const Byte*, const Byte*, std::uint32_t, bool) {}
+};
+
+// The first bytes of a declaration's "encoding" value as TinyXML stores them
+// in single-byte reading (references resolved), up to the value's first zero
+// byte. Five bytes decide between "UTF-8", "UTF8" and anything else.
 class EncodingValue {
 public:
+    static constexpr bool kNumbers = true;
+
     void Clear()
     {
         length_ = 0;
         ended_ = false;
     }
+
+    void Plain(const Byte* from, const Byte* to)
+    {
+        for (; from != to; ++from) {
+            Put(static_cast<char>(*from));
+        }
+    }
+
+    void Named(char c) { Put(c); }
+
+    void Numeric(const Byte*, const Byte*, std::uint32_t value, bool) { Put(static_cast<char>(value & 0xFFU)); }
+
+    // The encoding the parser switches to: UTF-8 for an empty value or one
+    // that starts with "UTF-8" or "UTF8" in any case, single-byte otherwise.
+    bool MeansUtf8() const { return length_ == 0 || StartsWithKept("UTF-8") || StartsWithKept("UTF8"); }
+
+private:
+    static constexpr int kKept = 5;
 
     void Put(char c)
     {
@@ -160,18 +286,10 @@ public:
         }
     }
 
-    // The encoding the parser switches to: UTF-8 for an empty value or one
-    // that starts with "UTF-8" or "UTF8" in any case, legacy otherwise. The
-    // comparison folds case with the undetermined encoding's rules.
-    bool MeansUtf8() const { return length_ == 0 || StartsWithKept("UTF-8") || StartsWithKept("UTF8"); }
-
-private:
-    static constexpr int kKept = 5;
-
     bool StartsWithKept(const char* tag) const
     {
         int i = 0;
-        while (i < length_ && *tag != '\0' && Fold(bytes_[i], false) == Fold(*tag, false)) {
+        while (i < length_ && *tag != '\0' && Fold(static_cast<Byte>(bytes_[i])) == Fold(static_cast<Byte>(*tag))) {
             ++i;
             ++tag;
         }
@@ -183,6 +301,30 @@ private:
     bool ended_ = false;
 };
 
+// Reports the numeric references that single-byte reading cuts: those whose
+// value is 128 or more, of which TinyXML stores only the low 8 bits.
+class CutReferences {
+public:
+    static constexpr bool kNumbers = true;
+
+    CutReferences(const Byte* text, ScanObserver& observer) : text_(text), observer_(observer) {}
+
+    void Plain(const Byte*, const Byte*) {}
+    void Named(char) {}
+
+    void Numeric(const Byte* ampersand, const Byte* after, std::uint32_t value, bool wide)
+    {
+        if (wide || value >= 128) {
+            observer_.Reference(CutReference{
+                static_cast<std::size_t>(ampersand - text_), static_cast<std::size_t>(after - ampersand), value});
+        }
+    }
+
+private:
+    const Byte* text_;
+    ScanObserver& observer_;
+};
+
 // What a '<' opens, by the bytes that follow it, tested in this order.
 enum class Markup {
     Declaration, // "<?xml", any case
@@ -192,77 +334,51 @@ enum class Markup {
     Element      // '<' directly followed by a letter or '_'
 };
 
-// --- The lexer -----------------------------------------------------------
+// --- The lexer -------------------------------------------------------------
 //
 // Every reading function takes the position of the construct it reads and
 // returns the position after it. A null result means that the parser stops
 // there: it fails, or it reaches the end of the text. A result that points
-// at the terminator ends the scan as well.
+// at the terminator ends the scan as well. Where a function takes `bits`, it
+// holds the class of the byte at the position passed and receives the class
+// of the byte at the position returned.
 class Lexer {
 public:
-    // Bits of class_.
-    static constexpr Class kSpace = 1 << 0;           // IsSpace
-    static constexpr Class kNameStart = 1 << 1;       // IsNameStart
-    static constexpr Class kNameChar = 1 << 2;        // IsNameChar
-    static constexpr Class kFoldsToQuestion = 1 << 3; // not zero, and folds as '?' does
-    static constexpr Class kSkippedSpace = 1 << 4;    // IsSpace, except 0xEF in UTF-8 reading
-    static constexpr Class kMarkLead = 1 << 5;        // 0xEF in UTF-8 reading
-    static constexpr Class kAttributeStart = 1 << 6;  // IsNameStart, and not one of '\0', '/', '>'
-    static constexpr Class kPlainNameStart = 1 << 7;  // IsNameStart, and none of '!', kFoldsToQuestion,
-                                                      // kSkippedSpace, kMarkLead
-    static constexpr Class kTerminator = 1 << 8;      // '\0'
-    static constexpr Class kGreater = 1 << 9;         // '>'
-    static constexpr Class kSlash = 1 << 10;          // '/'
-    static constexpr Class kEquals = 1 << 11;         // '='
-    static constexpr Class kQuote = 1 << 12;          // '"' and '\''
-    static constexpr Class kDoubleQuote = 1 << 13;    // '"'
-    static constexpr Class kLess = 1 << 14;           // '<'
-
     // `end` is the text's terminator.
-    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8) : end_(end), utf8_(utf8), condense_(condenseWhiteSpace)
+    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8)
+        : reading_(utf8 ? &kUtf8Reading : &kSingleByteReading), end_(end), condense_(condenseWhiteSpace)
     {
-        FillTables();
     }
 
-    void SetUtf8(bool utf8)
-    {
-        if (utf8 != utf8_) {
-            utf8_ = utf8;
-            FillTables();
-        }
-    }
+    void SetUtf8(bool utf8) { reading_ = utf8 ? &kUtf8Reading : &kSingleByteReading; }
+    bool Utf8() const { return reading_->utf8; }
+    Class ClassOf(Byte c) const { return reading_->classes[c]; }
 
     // White space; in UTF-8 reading also the byte-order mark EF BB BF and the
-    // non-characters EF BF BE and EF BF BF, wherever they occur. `bits`
-    // holds the class of *p, and receives the class of the byte it stops at.
+    // non-characters EF BF BE and EF BF BF, wherever they occur.
     const Byte* SkipSpaceFrom(const Byte* p, Class& bits) const
     {
         for (;;) {
-            if ((bits & kSkippedSpace) != 0) {
-                p = Run(p, kSkippedSpace, bits);
+            if ((bits & kSpace) != 0) {
+                p = Run(p, kSpace, bits);
             }
             if ((bits & kMarkLead) == 0) {
                 return p;
             }
-            // 0xEF in UTF-8 reading: the three-byte sequences are tested
-            // before white space.
             const Byte second = p[1];
             const Byte third = second != 0 ? p[2] : 0;
-            if ((second == 0xBB && third == 0xBF) || (second == 0xBF && (third == 0xBE || third == 0xBF))) {
-                p += 3;
-            } else if ((bits & kSpace) != 0) {
-                ++p;
-            } else {
+            if (!((second == 0xBB && third == 0xBF) || (second == 0xBF && (third == 0xBE || third == 0xBF)))) {
                 return p;
             }
-            bits = class_[*p];
+            p += 3;
+            bits = ClassOf(*p);
         }
     }
 
     // The same, where `bits` only receives the class.
     const Byte* SkipSpace(const Byte* p, Class& bits) const
     {
-        bits = class_[*p];
+        bits = ClassOf(*p);
         return SkipSpaceFrom(p, bits);
     }
 
@@ -276,18 +392,18 @@ public:
     Markup Classify(const Byte* p) const
     {
         const Byte next = p[1];
-        const Class bits = class_[next];
+        const Class bits = ClassOf(next);
         if ((bits & kPlainNameStart) != 0) {
             return Markup::Element;
         }
-        if ((bits & kFoldsToQuestion) != 0 && StartsWith(p + 2, "xml", true, utf8_)) {
+        if (next == '?' && StartsWith(p + 2, "xml", true)) {
             return Markup::Declaration;
         }
         if (next == '!') {
             if (p[2] == '-' && p[3] == '-') {
                 return Markup::Comment;
             }
-            if (StartsWith(p + 2, "[CDATA[", false, utf8_)) {
+            if (StartsWith(p + 2, "[CDATA[", false)) {
                 return Markup::CData;
             }
             return Markup::Unknown;
@@ -330,10 +446,11 @@ public:
     // "<?xml" and then, until a '>' that is not inside a value: the
     // attributes "version", "encoding" and "standalone" (prefixes, any case),
     // read as element attributes are; anything else is skipped up to white
-    // space or '>'. `encoding` receives the last "encoding" value.
-    const Byte* Declaration(const Byte* p, EncodingValue& encoding) const
+    // space or '>'. `encoding`, unless null, receives the last "encoding"
+    // value.
+    const Byte* Declaration(const Byte* p, EncodingValue* encoding) const
     {
-        encoding.Clear();
+        SkipValue skip;
         p += 5;
         while (*p != '\0') {
             if (*p == '>') {
@@ -343,13 +460,17 @@ public:
             if (*p == '\0') {
                 return nullptr;
             }
-            if (StartsWith(p, "version", true, utf8_) || StartsWith(p, "standalone", true, utf8_)) {
-                p = Attribute(p, nullptr);
-            } else if (StartsWith(p, "encoding", true, utf8_)) {
-                encoding.Clear();
-                p = Attribute(p, &encoding);
+            if (StartsWith(p, "version", true) || StartsWith(p, "standalone", true)) {
+                p = DeclarationAttribute(p, skip);
+            } else if (StartsWith(p, "encoding", true)) {
+                if (encoding != nullptr) {
+                    encoding->Clear();
+                    p = DeclarationAttribute(p, *encoding);
+                } else {
+                    p = DeclarationAttribute(p, skip);
+                }
             } else {
-                while (*p != '\0' && *p != '>' && (class_[*p] & kSpace) == 0) {
+                while (*p != '\0' && *p != '>' && (ClassOf(*p) & kSpace) == 0) {
                     ++p;
                 }
             }
@@ -364,17 +485,19 @@ public:
     // to "/>" (`selfClosing` set) or '>'. `name` receives the name's first
     // byte and `nameLength` its length; `attributes` counts the attributes
     // read, also when the tag then fails. With `stopPastLimit` the tag is
-    // left as soon as the count passes kMaxAttributesPerElement.
+    // left as soon as the count passes kMaxAttributesPerElement. `values`
+    // receives every attribute value.
+    template <class Policy>
     const Byte* StartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes, bool& selfClosing,
-        bool stopPastLimit) const
+        bool stopPastLimit, Policy& values) const
     {
         attributes = 0;
         selfClosing = false;
-        if ((class_[p[1]] & kPlainNameStart) != 0) {
+        if ((ClassOf(p[1]) & kPlainNameStart) != 0) {
             name = p + 1;
         } else {
             name = SkipSpace(p + 1);
-            if ((class_[*name] & kNameStart) == 0) {
+            if ((ClassOf(*name) & kNameStart) == 0) {
                 return nullptr;
             }
         }
@@ -383,12 +506,12 @@ public:
         p = NameEnd(name + 1, bits);
         nameLength = static_cast<std::size_t>(p - name);
         for (;;) {
-            if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
+            if ((bits & (kSpace | kMarkLead)) != 0) {
                 p = SkipSpaceFrom(p, bits);
             }
-            // '\0', '/' and '>' are tested before an attribute: a name start
-            // that is none of them starts one.
-            if ((bits & kAttributeStart) == 0) {
+            // '\0', '/' and '>' are tested before an attribute; a name start
+            // (none of them) starts one.
+            if ((bits & kNameStart) == 0) {
                 if ((bits & kGreater) != 0) {
                     return p + 1;
                 }
@@ -398,8 +521,7 @@ public:
                 }
                 return nullptr; // '\0', a '/' alone, or no name start
             }
-            p = NameEnd(p + 1, bits);
-            p = ValueAfterName(p, bits);
+            p = Attribute(p, bits, values);
             if (p == nullptr || (bits & kTerminator) != 0) {
                 return nullptr;
             }
@@ -442,84 +564,66 @@ public:
     // parser reads the text from there.
     const Byte* Text(const Byte* p, const Byte* raw) const
     {
-        p = SkipChars(condense_ ? p : raw, textSteps_);
+        SkipValue skip;
+        p = Chars(condense_ ? p : raw, reading_->text, skip);
         // The parser fails unless something follows the '<'.
         return (p != nullptr && p[1] != '\0') ? p : nullptr;
     }
 
 private:
-    // The step tables give the number of bytes that a character takes by
-    // its first byte (1 to 4), or one of these.
-    using Step = signed char;
-    static constexpr Step kStop = 0;       // the end of the text or value: '<' or the quote
-    static constexpr Step kReference = -1; // '&'
-    static constexpr Step kEnd = -2;       // the terminator
-
-    // Fills the tables from the class functions, for the current reading.
-    void FillTables()
+    // An attribute, from its name's first byte: the name, white space, '=',
+    // white space, then a value in '...' or "..." (read as Chars reads) or a
+    // bare value up to white space, '/' or '>', in which a quote fails the
+    // parse and nothing is decoded. A name that runs to the terminator fails
+    // at the '=' test.
+    template <class Policy> const Byte* Attribute(const Byte* p, Class& bits, Policy& values) const
     {
-        const int question = Fold('?', utf8_);
-        for (int i = 0; i < 256; ++i) {
-            const char c = static_cast<char>(i);
-            Class bits = 0;
-            if (c == '\0') {
-                // The terminator is in no other class, so that every run
-                // stops there.
-                bits = kTerminator;
-            } else {
-                if (IsSpace(c)) {
-                    bits |= kSpace;
-                    if (!(utf8_ && i == 0xEF)) {
-                        bits |= kSkippedSpace;
-                    }
-                }
-                if (IsNameStart(c)) {
-                    bits |= kNameStart;
-                    if (c != '/' && c != '>') {
-                        bits |= kAttributeStart;
-                    }
-                }
-                if (IsNameChar(c)) {
-                    bits |= kNameChar;
-                }
-                if (Fold(c, utf8_) == question) {
-                    bits |= kFoldsToQuestion;
-                }
-                if (utf8_ && i == 0xEF) {
-                    bits |= kMarkLead;
-                }
-                // A name start after '<' that leaves no doubt: the start of
-                // an element's name, with no white space to skip first.
-                if ((bits & kNameStart) != 0 && (bits & (kFoldsToQuestion | kSkippedSpace | kMarkLead)) == 0
-                    && c != '!') {
-                    bits |= kPlainNameStart;
-                }
-                bits |= c == '>' ? kGreater : c == '/' ? kSlash : c == '=' ? kEquals : c == '<' ? kLess : 0;
-                if (c == '"' || c == '\'') {
-                    bits |= kQuote;
-                }
-                if (c == '"') {
-                    bits |= kDoubleQuote;
-                }
-            }
-            class_[i] = bits;
-
-            // A value reads every byte with StepChar, and ends at its quote
-            // (the other quote is a plain character). Text stops at '\0' and
-            // '<' before anything else, then steps over condensed white space
-            // byte by byte and reads the rest with StepChar.
-            const Step length = static_cast<Step>(utf8_ ? Utf8Length(c) : 1);
-            const Step step = c == '\0' ? kEnd : c == '&' ? kReference : length;
-            doubleQuotedSteps_[i] = c == '"' ? kStop : step;
-            singleQuotedSteps_[i] = c == '\'' ? kStop : step;
-            if (c == '<') {
-                textSteps_[i] = kStop;
-            } else if (c != '\0' && condense_ && IsSpace(c)) {
-                textSteps_[i] = 1;
-            } else {
-                textSteps_[i] = step;
-            }
+        p = NameEnd(p + 1, bits);
+        if ((bits & (kSpace | kMarkLead)) != 0) {
+            p = SkipSpaceFrom(p, bits);
         }
+        if ((bits & kEquals) == 0) {
+            return nullptr;
+        }
+        ++p;
+        bits = ClassOf(*p);
+        if ((bits & (kSpace | kMarkLead)) != 0) {
+            p = SkipSpaceFrom(p, bits);
+        }
+        if ((bits & kQuote) != 0) {
+            p = Chars(p + 1, (bits & kDoubleQuote) != 0 ? reading_->doubleQuoted : reading_->singleQuoted, values);
+            if (p == nullptr) {
+                return nullptr;
+            }
+            ++p;
+            bits = ClassOf(*p);
+            return p;
+        }
+        if ((bits & kTerminator) != 0) {
+            return nullptr;
+        }
+        // The parser keeps what it read of a value that fails.
+        const Byte* const value = p;
+        while ((bits & (kTerminator | kSpace | kSlash | kGreater)) == 0) {
+            if ((bits & kQuote) != 0) {
+                values.Plain(value, p);
+                return nullptr;
+            }
+            bits = ClassOf(*++p);
+        }
+        values.Plain(value, p);
+        return p;
+    }
+
+    // A declaration's attribute, whose name the caller has found after white
+    // space: the same reading as an element's.
+    template <class Policy> const Byte* DeclarationAttribute(const Byte* p, Policy& values) const
+    {
+        if ((ClassOf(*p) & kNameStart) == 0) {
+            return nullptr;
+        }
+        Class bits = 0;
+        return Attribute(p, bits, values);
     }
 
     // The first byte from `p` (at most the terminator) on that is `c`, or
@@ -529,44 +633,47 @@ private:
         return static_cast<const Byte*>(std::memchr(p, c, static_cast<std::size_t>(end_ - p)));
     }
 
-    // The first byte from `p` on that is no name character; `bits`
-    // receives its class.
+    // The first byte from `p` on that is no name character.
     const Byte* NameEnd(const Byte* p, Class& bits) const
     {
-        bits = class_[*p];
+        bits = ClassOf(*p);
         return (bits & kNameChar) != 0 ? Run(p, kNameChar, bits) : p;
     }
 
     // From `p`, whose class `bits` has `in`, to the first byte whose class
-    // has not; `bits` receives that class. Four bytes a round; a byte is read
-    // only when the one before it is in the run, so never past the
-    // terminator (which is in no run).
+    // has not. Four bytes a round; a byte is read only when the one before it
+    // is in the run, so never past the terminator (which is in no run).
     const Byte* Run(const Byte* p, Class in, Class& bits) const
     {
+        const Class* const classes = reading_->classes;
         for (;;) {
-            if (((bits = class_[p[1]]) & in) == 0) {
+            if (((bits = classes[p[1]]) & in) == 0) {
                 return p + 1;
             }
-            if (((bits = class_[p[2]]) & in) == 0) {
+            if (((bits = classes[p[2]]) & in) == 0) {
                 return p + 2;
             }
-            if (((bits = class_[p[3]]) & in) == 0) {
+            if (((bits = classes[p[3]]) & in) == 0) {
                 return p + 3;
             }
-            if (((bits = class_[p[4]]) & in) == 0) {
+            if (((bits = classes[p[4]]) & in) == 0) {
                 return p + 4;
             }
             p += 4;
         }
     }
 
-    // Characters of text or of a quoted value as StepChar reads them, by
-    // the step table for the one or the other, up to a byte whose step is
-    // kStop. Returns its position, or null where the text ends first or a
-    // reference fails the parse.
-    const Byte* SkipChars(const Byte* p, const Step (&steps)[256]) const
+    // Characters of text or of a quoted value, by the steps of the one or the
+    // other, up to a byte whose step is kStop; returns its position, or null
+    // where the text ends first or a reference fails the parse. In UTF-8
+    // reading a lead byte takes its whole sequence without looking at the
+    // bytes it covers: a '<', a quote or an '&' among them is not seen; a
+    // sequence cut short by the terminator ends the text (the parser lands
+    // on the zero bytes after it). '&' starts a reference.
+    template <class Policy> const Byte* Chars(const Byte* p, const Step (&steps)[256], Policy& values) const
     {
         for (;;) {
+            const Byte* const run = p;
             // Single-byte characters, four a round.
             for (;;) {
                 if (steps[p[0]] != 1) {
@@ -596,6 +703,7 @@ private:
                 }
                 step = steps[*p];
             }
+            values.Plain(run, p);
             if (step == 1) {
                 continue;
             }
@@ -605,40 +713,11 @@ private:
             if (step == kEnd) {
                 return nullptr;
             }
-            p = Reference(p, nullptr);
+            p = Reference(p, values);
             if (p == nullptr) {
                 return nullptr;
             }
         }
-    }
-
-    // One character of text or of a quoted value. In UTF-8 reading a lead
-    // byte takes its whole sequence without looking at the bytes it covers:
-    // a '<', a quote or an '&' among them is not seen. A sequence cut short
-    // by the terminator ends the text (the parser lands on the zero bytes
-    // after it). Otherwise '&' starts a reference; `decoded` (legacy reading
-    // only) receives the byte the parser stores. SkipChars reads the same
-    // way without decoding.
-    const Byte* StepChar(const Byte* p, EncodingValue* decoded) const
-    {
-        if (utf8_) {
-            const int length = Utf8Length(static_cast<char>(*p));
-            if (length > 1) {
-                for (int i = 1; i < length; ++i) {
-                    if (p[i] == '\0') {
-                        return p + i;
-                    }
-                }
-                return p + length;
-            }
-        }
-        if (*p == '&') {
-            return Reference(p, decoded);
-        }
-        if (decoded != nullptr) {
-            decoded->Put(static_cast<char>(*p));
-        }
-        return p + 1;
     }
 
     // A reference after '&':
@@ -646,10 +725,10 @@ private:
     //   bytes before that ';', back to the nearest 'x' (hexadecimal) or '#'
     //   (decimal), must be digits of that base, or the parser fails. So
     //   "&#x<a>x;" is one reference that hides the "<a>". Only a lowercase
-    //   'x' makes it hexadecimal.
+    //   'x' makes it hexadecimal. Its value is that of those digits.
     // - "&amp;", "&lt;", "&gt;", "&quot;", "&apos;": one byte each.
     // - any other '&' is one byte, which the parser drops from the value.
-    static const Byte* Reference(const Byte* p, EncodingValue* decoded)
+    template <class Policy> static const Byte* Reference(const Byte* p, Policy& values)
     {
         if (p[1] == '#' && p[2] != '\0') {
             const bool hex = p[2] == 'x';
@@ -661,8 +740,9 @@ private:
             // a digit: the same test as walking back from the ';'.
             const Byte stop = hex ? 'x' : '#';
             const Byte digit = hex ? 2 : 1;
-            const Byte* q = p + (hex ? 3 : 2);
-            bool digits = true;
+            const Byte* digits = p + (hex ? 3 : 2);
+            const Byte* q = digits;
+            bool allDigits = true;
             for (;; ++q) {
                 // A digit changes nothing (neither 'x' nor '#' is one).
                 if ((kDigits.kind[*q] & digit) != 0) {
@@ -674,19 +754,24 @@ private:
                 if (*q == '\0') {
                     return nullptr;
                 }
-                digits = *q == stop;
+                allDigits = *q == stop;
+                digits = q + 1;
             }
-            if (!digits) {
+            if (!allDigits) {
                 return nullptr;
             }
-            if (decoded != nullptr) {
-                unsigned value = 0;
-                unsigned weight = 1;
-                for (const Byte* d = q - 1; *d != stop; --d) {
-                    value += weight * static_cast<unsigned>(DigitValue(*d, hex));
-                    weight *= hex ? 16U : 10U;
+            if constexpr (Policy::kNumbers) {
+                const std::uint64_t base = hex ? 16 : 10;
+                std::uint64_t value = 0;
+                bool wide = false;
+                for (const Byte* d = digits; d != q; ++d) {
+                    value = value * base + static_cast<std::uint64_t>(DigitValue(*d, hex));
+                    if ((value >> 32) != 0) {
+                        wide = true;
+                        value &= 0xFFFFFFFFU;
+                    }
                 }
-                decoded->Put(static_cast<char>(value & 0xFFU));
+                values.Numeric(p, q + 1, static_cast<std::uint32_t>(value), wide);
             }
             return q + 1;
         }
@@ -728,105 +813,16 @@ private:
         if (after == nullptr) {
             return p + 1;
         }
-        if (decoded != nullptr) {
-            decoded->Put(value);
-        }
+        values.Named(value);
         return after;
     }
 
-    // An attribute: a name, white space, '=', white space, then a value in
-    // '...' or "..." (read character by character, see StepChar) or a bare
-    // value up to white space, '/' or '>', in which a quote fails the parse.
-    // The caller has skipped the white space before the name. This is the
-    // declaration's reading, which can decode the value; ValueAfterName reads
-    // an element's attributes the same way.
-    const Byte* Attribute(const Byte* p, EncodingValue* decoded) const
-    {
-        if ((class_[*p] & kNameStart) == 0) {
-            return nullptr;
-        }
-        Class bits = 0;
-        p = NameEnd(p + 1, bits);
-        if (*p == '\0') {
-            return nullptr;
-        }
-        p = SkipSpace(p);
-        if (*p != '=') {
-            return nullptr;
-        }
-        p = SkipSpace(p + 1);
-        if (*p == '\0') {
-            return nullptr;
-        }
-        if (*p == '\'' || *p == '"') {
-            const Byte quote = *p++;
-            while (*p != '\0' && *p != quote) {
-                p = StepChar(p, decoded);
-                if (p == nullptr) {
-                    return nullptr;
-                }
-            }
-            return *p == quote ? p + 1 : nullptr;
-        }
-        while (*p != '\0' && (class_[*p] & kSpace) == 0 && *p != '/' && *p != '>') {
-            if (*p == '\'' || *p == '"') {
-                return nullptr;
-            }
-            if (decoded != nullptr) {
-                decoded->Put(static_cast<char>(*p));
-            }
-            ++p;
-        }
-        return p;
-    }
-
-    // An element's attribute from the end of its name (`bits`: the class of
-    // the byte there) to the end of its value, where `bits` receives the
-    // class of the byte that follows. A name that runs to the terminator
-    // fails at the '=' test.
-    const Byte* ValueAfterName(const Byte* p, Class& bits) const
-    {
-        if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
-            p = SkipSpaceFrom(p, bits);
-        }
-        if ((bits & kEquals) == 0) {
-            return nullptr;
-        }
-        ++p;
-        bits = class_[*p];
-        if ((bits & (kSkippedSpace | kMarkLead)) != 0) {
-            p = SkipSpaceFrom(p, bits);
-        }
-        if ((bits & kQuote) != 0) {
-            p = SkipChars(p + 1, (bits & kDoubleQuote) != 0 ? doubleQuotedSteps_ : singleQuotedSteps_);
-            if (p == nullptr) {
-                return nullptr;
-            }
-            ++p;
-            bits = class_[*p];
-            return p;
-        }
-        if ((bits & kTerminator) != 0) {
-            return nullptr;
-        }
-        // A bare value.
-        while ((bits & (kTerminator | kSpace | kSlash | kGreater)) == 0) {
-            if ((bits & kQuote) != 0) {
-                return nullptr;
-            }
-            bits = class_[*++p];
-        }
-        return p;
-    }
-
-    Class class_[256];            // the class bits of every byte
-    Step doubleQuotedSteps_[256]; // the steps in a value in "..."
-    Step singleQuotedSteps_[256]; // the steps in a value in '...'
-    Step textSteps_[256];         // the steps in text
+    const Reading* reading_;
     const Byte* end_;
-    bool utf8_;
     bool condense_;
 };
+
+// --- The driver ------------------------------------------------------------
 
 // The names of the open elements, kept for the first levels so that an end
 // tag can be matched as the parser matches it. One level past the limit is
@@ -838,17 +834,17 @@ struct OpenName {
     std::size_t length;
 };
 
-ShapeScan Scan(const char* start, bool stopPastLimit)
+ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
 {
     ShapeScan shape{0, 0, kNoOffset, kNoOffset, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset};
     if (start == nullptr || *start == '\0') {
         return shape;
     }
-    const Byte* text = reinterpret_cast<const Byte*>(start);
+    const Byte* const text = reinterpret_cast<const Byte*>(start);
 
     // The encoding is undetermined until a byte-order mark at the very start
     // (UTF-8) or the first top-level declaration settles it.
-    const bool byteOrderMark = StartsWith(text, "\xEF\xBB\xBF", false, false);
+    const bool byteOrderMark = text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
     bool encodingKnown = byteOrderMark;
     if (byteOrderMark) {
         shape.encoding = TextEncoding::Utf8;
@@ -858,7 +854,7 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
     Lexer lexer(text + std::strlen(start), TiXmlBase::IsWhiteSpaceCondensed(), byteOrderMark);
 
     OpenName names[kKeptNames];
-    EncodingValue encoding;
+    SkipValue skip;
     int depth = 0;
     int maxDepth = 0;
     int maxAttributes = 0;
@@ -866,8 +862,8 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
     Class bits = 0; // the class of *p
     const Byte* p = lexer.SkipSpace(text, bits);
     for (;;) {
-        if ((bits & Lexer::kLess) == 0) {
-            if ((bits & Lexer::kTerminator) != 0 || depth == 0) {
+        if ((bits & kLess) == 0) {
+            if ((bits & kTerminator) != 0 || depth == 0) {
                 break; // text at top level ends the document, without error
             }
             p = lexer.Text(p, raw);
@@ -902,7 +898,13 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
                 std::size_t nameLength = 0;
                 int attributes = 0;
                 bool selfClosing = false;
-                p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit);
+                // Only single-byte reading cuts references.
+                if (observer == nullptr || lexer.Utf8()) {
+                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
+                } else {
+                    CutReferences cut(text, *observer);
+                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, cut);
+                }
                 if (attributes > maxAttributes) {
                     maxAttributes = attributes;
                     // The first element past the limit is a new maximum.
@@ -922,14 +924,20 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
             } else if (markup == Markup::Comment) {
                 p = lexer.Comment(p);
             } else if (markup == Markup::Declaration) {
-                const Byte* const declaration = p;
-                p = lexer.Declaration(p, encoding);
                 if (depth == 0 && !encodingKnown) {
-                    lexer.SetUtf8(encoding.MeansUtf8());
+                    // The first top-level declaration decides, also when it
+                    // fails (the parser keeps what it read of it).
+                    const Byte* const declaration = p;
+                    EncodingValue encoding;
+                    p = lexer.Declaration(p, &encoding);
+                    const bool utf8 = encoding.MeansUtf8();
+                    lexer.SetUtf8(utf8);
                     encodingKnown = true;
-                    shape.encoding = encoding.MeansUtf8() ? TextEncoding::Utf8 : TextEncoding::Legacy;
+                    shape.encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Legacy;
                     shape.encodingSource = EncodingSource::Declaration;
                     shape.encodingOffset = static_cast<std::size_t>(declaration - text);
+                } else {
+                    p = lexer.Declaration(p, nullptr);
                 }
             } else if (markup == Markup::CData) {
                 p = lexer.CData(p);
@@ -952,14 +960,12 @@ ShapeScan Scan(const char* start, bool stopPastLimit)
 
 ShapeScan ScanShape(const char* text, ScanMode mode, ScanObserver* observer)
 {
-    // TODO(shape scan owner): report cut references to the observer.
-    static_cast<void>(observer);
-    return Scan(text, mode == ScanMode::StopPastLimit);
+    return Scan(text, mode == ScanMode::StopPastLimit, observer);
 }
 
 bool WithinShapeLimits(const char* text)
 {
-    const ShapeScan shape = Scan(text, true);
+    const ShapeScan shape = Scan(text, true, nullptr);
     return shape.depthOffset == kNoOffset && shape.attributesOffset == kNoOffset;
 }
 

@@ -23,41 +23,45 @@ constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
 // How TinyXML reads the document's elements, and what decided it.
 enum class TextEncoding {
-    Utf8,   // a lead byte and the bytes it covers are one character
-    Legacy  // one byte is one character; a character reference keeps its low 8 bits
+    Utf8,  // a lead byte and the bytes it covers are one character
+    Legacy // one byte is one character; a character reference keeps its low 8 bits
 };
 
 enum class EncodingSource {
-    ByteOrderMark,  // EF BB BF at the very start
-    Declaration,    // the first top-level declaration's "encoding" (or its absence)
-    Neither         // no byte-order mark and no declaration before the scan stopped
+    ByteOrderMark, // EF BB BF at the very start
+    Declaration,   // the first top-level declaration's "encoding" (or its absence)
+    Neither        // no byte-order mark and no declaration before the scan stopped
 };
 
 struct ShapeScan {
-    int maxDepth;                  // deepest element nesting seen (top-level element: 1)
-    int maxAttributes;             // most attributes seen on one element
-    std::size_t depthOffset;       // byte offset of the first element past kMaxNestingDepth
-    std::size_t attributesOffset;  // byte offset of the first element past kMaxAttributesPerElement
+    int maxDepth;                 // deepest element nesting seen (top-level element: 1)
+    int maxAttributes;            // most attributes seen on one element
+    std::size_t depthOffset;      // byte offset of the first element past kMaxNestingDepth
+    std::size_t attributesOffset; // byte offset of the first element past kMaxAttributesPerElement
     // Both offsets point at the '<' that opens that element, or are kNoOffset.
-    TextEncoding encoding;          // how the elements are read
-    EncodingSource encodingSource;  // what decided it
-    std::size_t encodingOffset;     // the byte-order mark (0) or the deciding declaration's '<';
-                                    // kNoOffset for Neither
+    TextEncoding encoding;         // how the elements are read
+    EncodingSource encodingSource; // what decided it
+    std::size_t encodingOffset;    // the byte-order mark (0) or the deciding declaration's '<';
+                                   // kNoOffset for Neither
 };
 
-// A numeric character reference in an attribute value that single-byte
-// reading cuts: its value is 128 or more, so the one byte TinyXML stores is
-// not the character written (above 255 only the low 8 bits are kept).
+// A numeric character reference in an element's attribute value that
+// single-byte reading cuts: its value is 128 or more, so the one byte TinyXML
+// stores is not the character written (it keeps only the low 8 bits).
+// References in the declaration's values are not reported: those values
+// name nothing the catalogue holds, and the encoding they decide is reported
+// on its own. Nor are those in text, which the catalogue never reads.
 struct CutReference {
-    std::size_t offset;   // the '&'
-    std::size_t length;   // up to and including the ';'
-    std::uint32_t value;  // the value written, modulo 2^32
+    std::size_t offset;  // the '&'
+    std::size_t length;  // up to and including the ';'
+    std::uint32_t value; // the value written, modulo 2^32
 };
 
 // Receives what only a report needs; the loader passes none.
 class ScanObserver {
 public:
-    // A reference that Legacy reading cuts, in document order.
+    // A reference that Legacy reading cuts, in document order, for every
+    // attribute value the scan reads (up to where it stops).
     virtual void Reference(const CutReference& reference) = 0;
 
 protected:
@@ -65,17 +69,22 @@ protected:
 };
 
 enum class ScanMode {
-    Whole,         // scan to where the parser would stop
-    StopPastLimit  // stop at the first element past a limit
+    Whole,        // scan to where the parser would stop
+    StopPastLimit // stop at the first element past a limit: that limit's offset is
+                  // set and the other one is kNoOffset, so one scan tells whether
+                  // the text may be parsed, and if not which limit it passes where.
+                  // maxDepth and maxAttributes then count up to that element only.
 };
 
-// Scans zero-terminated text as TinyXML's lexer would, in the C locale's
-// character classes (the caller reads the document under ScopedCLocale). The
-// figures are never lower than those of the tree TinyXML would build from the
-// same text. Linear time; allocates nothing; reads nothing past the
-// terminator. It assumes that the bytes TinyXML may step onto past the
-// terminator (up to three, after a truncated UTF-8 lead byte) are zero.
-// A null text scans as an empty one.
+// Scans zero-terminated text as TinyXML's lexer would in the C locale, whose
+// character classes the scan holds as constants: the figures match the parse
+// that runs under ScopedCLocale, whatever locale the caller is in, and the
+// scan makes no locale call. The figures are never lower than those of the
+// tree TinyXML would build from the same text. Linear time; allocates
+// nothing; reads nothing past the terminator. It assumes that the bytes
+// TinyXML may step onto past the terminator (up to three, after a truncated
+// UTF-8 lead byte) are zero. A null text scans as an empty one. Without an
+// observer nothing is spent on references.
 ShapeScan ScanShape(const char* text, ScanMode mode = ScanMode::Whole, ScanObserver* observer = nullptr);
 
 // True when the text stays within both limits. Stops at the first element

@@ -19,9 +19,12 @@
 
 namespace {
 
+using Channel::Doc::CutReference;
 using Channel::Doc::kMaxAttributesPerElement;
 using Channel::Doc::kMaxNestingDepth;
 using Channel::Doc::kNoOffset;
+using Channel::Doc::ScanMode;
+using Channel::Doc::ScanObserver;
 using Channel::Doc::ScanShape;
 using Channel::Doc::ShapeScan;
 using Channel::Doc::WithinShapeLimits;
@@ -39,6 +42,7 @@ std::vector<char> Padded(const std::string& text)
 struct TreeShape {
     int depth = 0;
     int attributes = 0;
+    bool error = false; // TinyXML set the document's error flag
 };
 
 // Depth and attribute maximum of the tree TinyXML builds, also when it stops
@@ -51,6 +55,7 @@ TreeShape ParsedShape(const std::string& text)
     document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
 
     TreeShape shape;
+    shape.error = document.Error();
     const TiXmlNode* node = document.FirstChild();
     int level = 1;
     while (node != nullptr) {
@@ -110,6 +115,13 @@ std::string Shown(const std::string& text)
     }
     return shown;
 }
+
+// Collects the references the scan reports as cut.
+class CutLog final : public ScanObserver {
+public:
+    void Reference(const CutReference& reference) override { cuts.push_back(reference); }
+    std::vector<CutReference> cuts;
+};
 
 // --- Constructs with their exact figures ----------------------------------
 //
@@ -446,16 +458,140 @@ TEST(ShapeLimits, MillionLevelsFailWithoutCrashing)
     EXPECT_FALSE(Within(mixed));
 }
 
+TEST(ShapeLimits, OneStoppingScanTellsWhichLimitAndWhere)
+{
+    const auto stopping = [](const std::string& text) {
+        std::vector<char> buffer = Padded(text);
+        return ScanShape(buffer.data(), ScanMode::StopPastLimit);
+    };
+    const std::string deep = Nested(kMaxNestingDepth + 1);
+    const std::string wide = WithAttributes(kMaxAttributesPerElement + 1);
+
+    const ShapeScan tooDeep = stopping(deep);
+    EXPECT_EQ(tooDeep.depthOffset, static_cast<std::size_t>(3 * kMaxNestingDepth));
+    EXPECT_EQ(tooDeep.attributesOffset, kNoOffset);
+    const ShapeScan tooWide = stopping(wide);
+    EXPECT_EQ(tooWide.attributesOffset, std::size_t{3});
+    EXPECT_EQ(tooWide.depthOffset, kNoOffset);
+
+    // Past both limits, the first one in the text is the one reported; a
+    // whole scan finds both.
+    const ShapeScan wideFirst = stopping(wide + deep);
+    EXPECT_EQ(wideFirst.attributesOffset, std::size_t{3});
+    EXPECT_EQ(wideFirst.depthOffset, kNoOffset);
+    const ShapeScan deepFirst = stopping(deep + wide);
+    EXPECT_EQ(deepFirst.depthOffset, static_cast<std::size_t>(3 * kMaxNestingDepth));
+    EXPECT_EQ(deepFirst.attributesOffset, kNoOffset);
+    const ShapeScan whole = Scan(wide + deep);
+    EXPECT_EQ(whole.attributesOffset, std::size_t{3});
+    EXPECT_EQ(whole.depthOffset, wide.size() + 3 * kMaxNestingDepth);
+}
+
+// --- References that single-byte reading cuts ------------------------------
+//
+// Each expected reference is found in the text from the end of the one
+// before it. `stored` is the first attribute value of the first element as
+// TinyXML stores it, checked against TinyXML, so that the reported values
+// are those of the bytes it really cuts (null: not checked).
+
+struct ExpectedCut {
+    const char* reference;
+    std::uint32_t value;
+};
+
+struct CutCase {
+    const char* what;
+    std::string text;
+    std::vector<ExpectedCut> cuts;
+    const char* stored;
+    std::size_t storedLength;
+};
+
+std::vector<CutCase> CutCases()
+{
+    return {
+        {"decimal above 127", "<a n='&#200;'/>", {{"&#200;", 200}}, "\xC8", 1},
+        {"hexadecimal between other bytes", "<a n=\"x&#xe9;y\"/>", {{"&#xe9;", 0xE9}}, "x\xE9y", 3},
+        {"127 and below are kept whole", "<a n='&#xC9;&#65;&#127;&#128;'/>", {{"&#xC9;", 0xC9}, {"&#128;", 128}},
+            "\xC9"
+            "A\x7F\x80",
+            4},
+        {"above 255 and above 2^32, modulo 2^32", "<a n='&#256;&#4294967296;&#4294967361;'/>",
+            {{"&#256;", 256}, {"&#4294967296;", 0}, {"&#4294967361;", 65}}, "\0\0A", 3},
+        {"the digits after the last '#'", "<a n='&#1#200;'/>", {{"&#1#200;", 200}}, "\xC8", 1},
+        {"several elements, in document order", "<r a='&#200;' b='&#201;'><c d='&#x100;'/></r>",
+            {{"&#200;", 200}, {"&#201;", 201}, {"&#x100;", 256}}, "\xC8", 1},
+        {"declared single-byte encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><a n='&#233;'/>",
+            {{"&#233;", 233}}, "\xE9", 1},
+        {"an element before the deciding declaration", "<a n='&#200;'/><?xml encoding='UTF-8'?>", {{"&#200;", 200}},
+            "\xC8", 1},
+        {"UTF-8 after a byte-order mark cuts nothing", "\xEF\xBB\xBF<a n='&#200;'/>", {}, "\xC3\x88", 2},
+        {"UTF-8 by declaration cuts nothing", "<?xml version='1.0'?><a n='&#200;'/>", {}, "\xC3\x88", 2},
+        {"declaration values are not reported", "<?xml version='&#200;' encoding='latin1'?><a n='x'/>", {}, "x", 1},
+        {"text is not reported", "<a n='x'>&#200;</a>", {}, "x", 1},
+        {"a bare value holds no reference", "<a n=&#200;/>", {}, "&#200;", 6},
+        {"a reference that fails the parse", "<a n='&#20x0;'/>", {}, nullptr, 0},
+        {"nothing after the parse stops", "<a n='&#200;'><b></a><c n='&#201;'/>", {{"&#200;", 200}}, "\xC8", 1},
+    };
+}
+
+TEST(ShapeScan, ReportsTheReferencesSingleByteReadingCuts)
+{
+    for (const CutCase& c : CutCases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buffer = Padded(c.text);
+        CutLog log;
+        ScanShape(buffer.data(), ScanMode::Whole, &log);
+        ASSERT_EQ(log.cuts.size(), c.cuts.size()) << Shown(c.text);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < c.cuts.size(); ++i) {
+            const std::string reference = c.cuts[i].reference;
+            const std::size_t offset = c.text.find(reference, from);
+            ASSERT_NE(offset, std::string::npos) << reference;
+            EXPECT_EQ(log.cuts[i].offset, offset) << reference;
+            EXPECT_EQ(log.cuts[i].length, reference.size()) << reference;
+            EXPECT_EQ(log.cuts[i].value, c.cuts[i].value) << reference;
+            from = offset + reference.size();
+        }
+
+        if (c.stored != nullptr) {
+            TiXmlDocument document;
+            document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+            const TiXmlElement* element = document.FirstChildElement();
+            ASSERT_NE(element, nullptr);
+            ASSERT_NE(element->FirstAttribute(), nullptr);
+            EXPECT_EQ(element->FirstAttribute()->ValueStr(), std::string(c.stored, c.storedLength));
+        }
+    }
+}
+
+// The references reported while the scan stops at a limit are those before
+// the element past it.
+TEST(ShapeScan, ReportsReferencesUpToWhereAStoppingScanStops)
+{
+    const std::string text = "<r a='&#200;'>" + Nested(kMaxNestingDepth, "<b c='&#201;'/>") + "</r>";
+    std::vector<char> buffer = Padded(text);
+    CutLog stopping;
+    const ShapeScan stopped = ScanShape(buffer.data(), ScanMode::StopPastLimit, &stopping);
+    EXPECT_NE(stopped.depthOffset, kNoOffset);
+    ASSERT_EQ(stopping.cuts.size(), 1u);
+    EXPECT_EQ(stopping.cuts[0].value, 200u);
+    CutLog whole;
+    ScanShape(buffer.data(), ScanMode::Whole, &whole);
+    ASSERT_EQ(whole.cuts.size(), 2u);
+    EXPECT_EQ(whole.cuts[1].value, 201u);
+}
+
 // --- Differential check against TinyXML ------------------------------------
 //
 // Random documents mixing the constructs above, with random nesting. Most
 // tokens are ordinary, so that most documents parse to their end; the tricky
 // ones (bytes that hide markup, references that run to a later ';', '<' that
 // opens no element, wrong end tags) come often enough that nearly every
-// document holds some. The scan must never count less than TinyXML's tree.
-// (With this seed 3969 of the 4000 documents give equal figures, about 60%
-// of them parse without error; every difference is an element with a
-// repeated attribute name, where TinyXML fails.)
+// document holds some. The scan must never count less than TinyXML's tree,
+// and must count exactly as much wherever TinyXML parses without error: it
+// over-counts only past a point where the parser fails (a repeated attribute
+// name, a wrong end tag deeper than the names kept).
 
 class DocumentMaker {
 public:
@@ -605,29 +741,43 @@ private:
     std::vector<std::string> open_;
 };
 
-void ExpectNotBelowTinyXml(const std::string& text, int& equal)
+void ExpectMatchesTinyXml(const std::string& text)
 {
     const TreeShape tree = ParsedShape(text);
     const ShapeScan scan = Scan(text);
     EXPECT_GE(scan.maxDepth, tree.depth) << Shown(text);
     EXPECT_GE(scan.maxAttributes, tree.attributes) << Shown(text);
+    if (!tree.error) {
+        EXPECT_EQ(scan.maxDepth, tree.depth) << Shown(text);
+        EXPECT_EQ(scan.maxAttributes, tree.attributes) << Shown(text);
+    }
     EXPECT_EQ(Within(text), scan.maxDepth <= kMaxNestingDepth && scan.maxAttributes <= kMaxAttributesPerElement)
         << Shown(text);
-    if (scan.maxDepth == tree.depth && scan.maxAttributes == tree.attributes) {
-        ++equal;
+
+    // An observer sees references and changes nothing else; each reference
+    // it gets is a numeric one in the text, in document order.
+    std::vector<char> buffer = Padded(text);
+    CutLog log;
+    const ShapeScan observed = ScanShape(buffer.data(), ScanMode::Whole, &log);
+    EXPECT_EQ(observed.maxDepth, scan.maxDepth);
+    EXPECT_EQ(observed.maxAttributes, scan.maxAttributes);
+    EXPECT_EQ(observed.encoding, scan.encoding);
+    std::size_t previous = 0;
+    for (const CutReference& cut : log.cuts) {
+        ASSERT_LT(cut.offset + cut.length, buffer.size()) << Shown(text);
+        EXPECT_GE(cut.offset, previous);
+        EXPECT_EQ(text.compare(cut.offset, 2, "&#"), 0) << Shown(text);
+        EXPECT_EQ(text[cut.offset + cut.length - 1], ';') << Shown(text);
+        previous = cut.offset + cut.length;
     }
 }
 
-TEST(ShapeDifferential, NeverBelowTinyXmlOnGeneratedDocuments)
+TEST(ShapeDifferential, MatchesTinyXmlOnGeneratedDocuments)
 {
     DocumentMaker maker(20240611u);
-    const int documents = 4000;
-    int equal = 0;
-    for (int i = 0; i < documents && !HasFailure(); ++i) {
-        ExpectNotBelowTinyXml(maker.Make(), equal);
+    for (int i = 0; i < 4000 && !HasFailure(); ++i) {
+        ExpectMatchesTinyXml(maker.Make());
     }
-    RecordProperty("equal_figures", equal);
-    RecordProperty("documents", documents);
 }
 
 // TinyXML's process-wide white-space switch: with white space kept, text
@@ -639,31 +789,29 @@ protected:
     void TearDown() override { TiXmlBase::SetCondenseWhiteSpace(true); }
 };
 
-TEST_F(KeptWhiteSpace, NeverBelowTinyXml)
+TEST_F(KeptWhiteSpace, MatchesTinyXml)
 {
-    int equal = 0;
     for (const Construct& c : kConstructs) {
         SCOPED_TRACE(c.what);
-        ExpectNotBelowTinyXml(c.text, equal);
+        ExpectMatchesTinyXml(c.text);
     }
     DocumentMaker maker(7u);
     for (int i = 0; i < 1000 && !HasFailure(); ++i) {
-        ExpectNotBelowTinyXml(maker.Make(), equal);
+        ExpectMatchesTinyXml(maker.Make());
     }
 }
 
-TEST(ShapeDifferential, NeverBelowTinyXmlOnSeedFiles)
+TEST(ShapeDifferential, MatchesTinyXmlOnSeedFiles)
 {
-    int files = 0;
-    int equal = 0;
+    bool any = false;
     for (const auto& entry : std::filesystem::directory_iterator(CHANNELTYPE_SHAPE_SCAN_SEEDS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
-        ExpectNotBelowTinyXml(text.substr(0, text.find('\0')), equal);
-        ++files;
+        ExpectMatchesTinyXml(text.substr(0, text.find('\0')));
+        any = true;
     }
-    EXPECT_GT(files, 0) << "no seed files in " << CHANNELTYPE_SHAPE_SCAN_SEEDS;
+    EXPECT_TRUE(any) << "no seed files in " << CHANNELTYPE_SHAPE_SCAN_SEEDS;
 }
 
 } // namespace
