@@ -27,7 +27,7 @@ namespace {
 constexpr std::uint64_t kLimit = INT_MAX;
 
 // Bytes asked for at once from a stream of unknown length.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 // A stream's bytes, appended chunk by chunk up to one byte past the limit,
 // which is enough to know that it is too large. `readChunk` returns how

@@ -35,10 +35,11 @@ std::string Wide(int attributes)
     return element + "/>";
 }
 
-// The document: what precedes the root, then the root holding `body`.
+// The document: what precedes the root, then the root holding `body`, all
+// on the prologue's last line.
 std::string Document(const std::string& prologue, const std::string& body)
 {
-    return prologue + "<ChannelTyps>\n<t index='1' name='\xE4\xB8\xAD' defaultItem='1' hasclassify='0'/>" + body
+    return prologue + "<ChannelTyps><t index='1' name='\xE4\xB8\xAD' defaultItem='1' hasclassify='0'/>" + body
         + "</ChannelTyps>\n";
 }
 
