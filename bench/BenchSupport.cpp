@@ -2,6 +2,7 @@
 
 #include <channel/ChannelTypeConfigInfo.h>
 #include <channel/DocumentWalk.h>
+#include <channel/PreparedText.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,9 +41,7 @@ const GeneratedDocument& LookupDocument(int mainTypes)
 
 std::vector<char> PaddedText(const std::string& bytes)
 {
-    std::vector<char> text(bytes.size() + Channel::Doc::kTextPadding, '\0');
-    std::memcpy(text.data(), bytes.data(), bytes.size());
-    return text;
+    return Channel::Doc::PreparedText(bytes).Release();
 }
 
 CatalogueCounts CountCatalogue(Channel::CChannelTypeConfigInfo& catalogue)

@@ -27,6 +27,7 @@
 // the file), which is what the memory script measures.
 #include <channel/ChannelTypeConfigInfo.h>
 #include <channel/DocumentWalk.h>
+#include <channel/PreparedText.h>
 #include <channel/ShapeScan.h>
 
 #if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
@@ -47,6 +48,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__has_include)
@@ -84,9 +86,10 @@ bool ReadPadded(const char* path, std::vector<char>& text)
     const std::streamoff size = in.tellg();
     if (size < 0)
         return false;
-    text.assign(static_cast<std::size_t>(size) + Channel::Doc::kTextPadding, '\0');
+    Channel::Doc::PreparedText prepared;
     in.seekg(0);
-    in.read(text.data(), size);
+    in.read(prepared.Allocate(static_cast<std::size_t>(size)), size);
+    text = std::move(prepared).Release();
     return static_cast<bool>(in);
 }
 

@@ -23,6 +23,7 @@
 
 #include "Check.h"
 #include "DocumentWalk.h"
+#include "PreparedText.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
 #include "ScriptedHost.h"
@@ -135,10 +136,9 @@ void CompareGroup(const ExpectedGroup& expected, CChannelSubTypeGroup& group, bo
 // The catalogue holds exactly the records the walk accepted, in order.
 void CompareWithWalk(const std::string& bytes, CChannelTypeConfigInfo& catalogue)
 {
-    std::vector<char> text(bytes.begin(), bytes.end());
-    text.resize(bytes.size() + Channel::Doc::kTextPadding, '\0');
+    Channel::Doc::PreparedText text(bytes);
     TiXmlDocument document;
-    Expect(Channel::Doc::PrepareAndParse(text.data(), bytes.size(), document) == Channel::Doc::TextOutcome::Parsed,
+    Expect(text.Parse(document).outcome == Channel::Doc::TextOutcome::Parsed,
         "the loader succeeded on text that does not parse");
     const TiXmlElement* root = Channel::Doc::FindRoot(document);
     Expect(root != nullptr, "the loader succeeded without a root element");

@@ -25,12 +25,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <tinyxml.h>
 
 #include "CLocale.h"
 #include "DocumentWalk.h"
+#include "PreparedText.h"
 #include "ShapeScan.h"
 
 namespace {
@@ -232,11 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The text as the loader hands it over: up to the first zero byte, then
     // zero padding, so every byte TinyXML may step onto is inside the buffer.
-    const void* zero = std::memchr(data, 0, size);
-    const std::size_t length
-        = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : size;
-    std::vector<char> text(length + Channel::Doc::kTextPadding, '\0');
-    std::memcpy(text.data(), data, length);
+    const std::vector<char> text
+        = Channel::Doc::PreparedText(std::string(reinterpret_cast<const char*>(data), size)).Release();
+    const std::size_t length = std::strlen(text.data());
 
     const ShapeScan scan = Channel::Doc::ScanShape(text.data());
     const TreeShape tree = ParseOnLargeStack(text.data());

@@ -26,7 +26,9 @@ public:
 
     // Decoded length of the file in bytes: its size (0 for an empty file), or
     // -1 when it is missing, unreadable, not a regular file (a directory, a
-    // FIFO) or larger than INT_MAX bytes. A null or empty path gives -1.
+    // FIFO, a device) or larger than INT_MAX bytes. A null or empty path
+    // gives -1. The file is opened without waiting and judged by what the
+    // open file reports; nothing is read.
     // On POSIX a path's bytes become wide text without loss: valid UTF-8
     // decodes as usual, and each other byte B becomes U+DC00 + B, which turns
     // back into B when the file is opened.
@@ -34,7 +36,8 @@ public:
 
     // Writes the decoded content, at most nLen bytes, into pBuf and nothing
     // past them; the rest of the buffer is left as it was. A null buffer, a
-    // length of 0 or less, or a file that cannot be read writes nothing.
+    // length of 0 or less, or a file that GetDataFileDecLen refuses writes
+    // nothing.
     // bDecode is accepted for compatibility: the stand-in stores documents as
     // plain text, so the decoded content is the file's bytes.
     CHANNELTYPE_HOST_API static void ReadConfig(const wchar_t* path, char* pBuf, int nLen, bool bDecode);

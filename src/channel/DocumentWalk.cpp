@@ -1,12 +1,8 @@
 // The document walk: which elements become main types, groups and sub-types.
 #include "DocumentWalk.h"
 
-#include <cstring>
-
 #include <tinyxml.h>
 
-#include "CLocale.h"
-#include "ShapeScan.h"
 #include "Numbers.h"
 
 namespace Channel {
@@ -16,13 +12,18 @@ const char kRootElement[] = "ChannelTyps";
 const char kGroupElement[] = "Group";
 const char kChildElement[] = "child";
 
-namespace {
-
 const char kIndexAttribute[] = "index";
 const char kNameAttribute[] = "name";
 const char kDefaultItemAttribute[] = "defaultItem";
 const char kHasClassifyAttribute[] = "hasclassify";
 const char kIdAttribute[] = "id";
+
+const char* const kMainTypeAttributes[4]
+    = {kIndexAttribute, kNameAttribute, kDefaultItemAttribute, kHasClassifyAttribute};
+const char* const kGroupAttributes[1] = {kNameAttribute};
+const char* const kSubTypeAttributes[2] = {kIdAttribute, kNameAttribute};
+
+namespace {
 
 // Sub-types of one parent (a group element, or the main-type element of a
 // main type that is not classified): the first child element named "child",
@@ -91,31 +92,6 @@ const char* ReadMainAttributes(const TiXmlElement& element, MainTypeEntry& entry
 void WalkSink::SkippedMainType(const TiXmlElement&, const char*) {}
 
 void WalkSink::SkippedSubType(const TiXmlElement&, const char*) {}
-
-TextOutcome PrepareAndParse(char* text, std::size_t size, TiXmlDocument& document)
-{
-    // The document ends at its first zero byte. Clearing everything after it
-    // keeps TinyXML from resuming past that zero: after a truncated UTF-8
-    // lead byte it steps over up to three following bytes without looking
-    // at them, so a zero byte alone does not always stop it. With every later
-    // byte zero, and kTextPadding zero bytes behind the text, wherever such a
-    // step lands it finds a zero inside the buffer.
-    const void* firstZero = std::memchr(text, '\0', size);
-    const std::size_t end
-        = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(firstZero) - text) : size;
-    std::memset(text + end, 0, size - end + kTextPadding);
-
-    // The scan and the parse read bytes in the C locale, as the catalogue
-    // must not depend on the caller's.
-    const ScopedCLocale cLocale;
-    if (!WithinShapeLimits(text)) {
-        const ShapeScan shape = ScanShape(text);
-        return shape.maxDepth > kMaxNestingDepth ? TextOutcome::TooDeep : TextOutcome::TooManyAttributes;
-    }
-
-    document.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
-    return document.Error() ? TextOutcome::ParseError : TextOutcome::Parsed;
-}
 
 const TiXmlElement* FindRoot(const TiXmlDocument& document)
 {

@@ -16,10 +16,23 @@ class TiXmlElement;
 namespace Channel {
 namespace Doc {
 
-// The attribute and element names of the document.
+// The element and attribute names of the document, matched case included.
 extern const char kRootElement[];  // "ChannelTyps"
 extern const char kGroupElement[]; // "Group"
 extern const char kChildElement[]; // "child"
+
+extern const char kIndexAttribute[];       // "index"
+extern const char kNameAttribute[];        // "name"
+extern const char kDefaultItemAttribute[]; // "defaultItem"
+extern const char kHasClassifyAttribute[]; // "hasclassify"
+extern const char kIdAttribute[];          // "id"
+
+// The attributes that the walk reads, in the order it fetches them. A
+// main-type element and a sub-type element without all of theirs are
+// skipped; a group's "name" may be absent.
+extern const char* const kMainTypeAttributes[4];
+extern const char* const kGroupAttributes[1];
+extern const char* const kSubTypeAttributes[2];
 
 // One accepted main-type element, with its four attributes read.
 struct MainTypeEntry {
@@ -67,27 +80,6 @@ public:
 protected:
     ~WalkSink() = default;
 };
-
-// Zero bytes a read buffer holds past the document's decoded length: at least
-// the longest UTF-8 sequence, so that TinyXML, which steps over a zero byte
-// that follows a truncated lead byte, still finds the text's end inside the
-// buffer.
-constexpr std::size_t kTextPadding = 4;
-
-// How a document's text fared before the walk.
-enum class TextOutcome {
-    Parsed,            // TinyXML parsed it without error
-    TooDeep,           // nesting past kMaxNestingDepth: not parsed
-    TooManyAttributes, // an element past kMaxAttributesPerElement: not parsed
-    ParseError         // TinyXML set the document's error flag
-};
-
-// Ends the text at its first zero byte (every later byte of the buffer,
-// padding included, is cleared), checks the shape limits, then parses it with
-// TinyXML (no parsing data, encoding left to detection). `text` holds `size`
-// bytes followed by kTextPadding zero bytes. The loader and the checker both
-// use it, so they see the same document.
-TextOutcome PrepareAndParse(char* text, std::size_t size, TiXmlDocument& document);
 
 // The top-level "ChannelTyps" element of a parsed document, or null.
 const TiXmlElement* FindRoot(const TiXmlDocument& document);

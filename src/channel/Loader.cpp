@@ -1,6 +1,5 @@
 // LoadTypeList: rebuilds a catalogue from the channel type document.
 #include <optional>
-#include <vector>
 
 #include <tinyxml.h>
 
@@ -9,6 +8,7 @@
 #include "host/TvrDataFileHelper.h"
 
 #include "DocumentWalk.h"
+#include "PreparedText.h"
 
 namespace Channel {
 
@@ -95,21 +95,21 @@ bool CChannelTypeConfigInfo::LoadTypeList()
     ClearMainTypeList();
 
     // Declared in reverse of their release order: the document goes first,
-    // then the path, then the buffer.
-    std::vector<char> buffer;
+    // then the path, then the text's buffer.
+    Doc::PreparedText text;
     const CMSStringEx path = CTvrDataFileHelper::GetVoidceChannelTypePath();
     const int length = CTvrDataFileHelper::GetDataFileDecLen(path);
     if (length <= 0) {
         return false;
     }
 
-    // The decoded length plus zero padding, all zero before the read, so the
-    // text handed to TinyXML ends inside the buffer whatever the host writes.
-    buffer.resize(static_cast<std::size_t>(length) + Doc::kTextPadding);
-    CTvrDataFileHelper::ReadConfig(path, buffer.data(), length, true);
+    // Exactly the decoded length, all zero before the read, so the text
+    // handed to TinyXML ends inside the buffer whatever the host writes.
+    char* const bytes = text.Allocate(static_cast<std::size_t>(length));
+    CTvrDataFileHelper::ReadConfig(path, bytes, length, true);
 
     TiXmlDocument document;
-    if (Doc::PrepareAndParse(buffer.data(), static_cast<std::size_t>(length), document) != Doc::TextOutcome::Parsed) {
+    if (text.Parse(document).outcome != Doc::TextOutcome::Parsed) {
         return false;
     }
     const TiXmlElement* root = Doc::FindRoot(document);

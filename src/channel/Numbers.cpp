@@ -26,7 +26,7 @@ bool IsDigit(char c)
 
 NumberText ReadNumberText(const char* text)
 {
-    NumberText result = {0, false, false, false};
+    NumberText result = {0, false, false, false, false, 0, 0, 0};
     if (text == nullptr) {
         return result;
     }
@@ -35,15 +35,16 @@ NumberText ReadNumberText(const char* text)
     while (IsCSpace(*p)) {
         ++p;
     }
+    result.begin = static_cast<std::size_t>(p - text);
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = (*p == '-');
         ++p;
     }
 
-    // Accumulate the magnitude, saturating one past the largest magnitude a
-    // signed 32-bit value can take, so that any run of digits fits.
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    // Accumulate the magnitude, saturating just past the largest value that
+    // 32 unsigned bits hold, so that any run of digits fits.
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::uint32_t>::max()} + 1;
     std::int64_t magnitude = 0;
     while (IsDigit(*p)) {
         result.hasDigits = true;
@@ -52,6 +53,12 @@ NumberText ReadNumberText(const char* text)
         }
         ++p;
     }
+    if (magnitude > kLimit) {
+        magnitude = kLimit + 1;
+    }
+    result.end = static_cast<std::size_t>(p - text);
+    result.negative = negative;
+    result.magnitude = static_cast<std::uint64_t>(magnitude);
     // Anything after what was read: characters after the digits, or, for a
     // text without digits, whatever stopped the reading.
     result.trailing = (*p != '\0');

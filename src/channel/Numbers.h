@@ -2,6 +2,7 @@
 #ifndef CHANNELTYPE_CHANNEL_NUMBERS_H
 #define CHANNELTYPE_CHANNEL_NUMBERS_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Channel {
@@ -13,6 +14,12 @@ struct NumberText {
     bool hasDigits;     // at least one decimal digit after the optional sign
     bool trailing;      // characters after the digits (ignored by the reading)
     bool clamped;       // the digits were outside the signed 32-bit range
+    bool negative;      // the sign was '-'
+    // The digits' value without the sign, held up to 2^32 + 1: any larger
+    // value reads as that, so a text is known to fit 32 unsigned bits.
+    std::uint64_t magnitude;
+    std::size_t begin; // offset of the sign, or of the first digit, past the white space
+    std::size_t end;   // offset where the reading stopped: past the digits
 };
 
 // Reads a number as the C runtime's atol does with a 32-bit long, whatever

@@ -1,5 +1,7 @@
 // Data-file helper of the host application (stand-in): reads the channel
-// type data file from disk, stored as plain text.
+// type data file from disk, stored as plain text. The file is opened,
+// measured and read by the library's one data-file reading (DataFile.h);
+// this file finds its path and keeps to the helper's interface.
 
 // This file is only ever built into a host module, which exports the class.
 #if !defined(CHANNELTYPE_HOST_BUILD)
@@ -9,8 +11,10 @@
 #include "host/TvrDataFileHelper.h"
 #include "host/PathBytes.h"
 
-#include <climits>
+#include <cstddef>
 #include <string>
+
+#include "channel/DataFile.h"
 
 // Path of the document relative to the host module's directory; the build
 // passes the value that matches its install layout.
@@ -66,20 +70,6 @@ std::wstring ModuleDirectory()
     return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
 }
 
-// Opens an existing file for reading; directories fail to open this way.
-HANDLE OpenForReading(const wchar_t* path)
-{
-    if (path == nullptr || path[0] == L'\0')
-        return INVALID_HANDLE_VALUE;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return INVALID_HANDLE_VALUE;
-    }
-    return file;
-}
-
 } // namespace
 
 CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
@@ -108,45 +98,10 @@ CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
     return MakeString(dir + relative);
 }
 
-int CTvrDataFileHelper::GetDataFileDecLen(const wchar_t* path)
-{
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE)
-        return -1;
-    LARGE_INTEGER size;
-    const bool known = GetFileSizeEx(file, &size) != 0;
-    CloseHandle(file);
-    if (!known || size.QuadPart < 0 || size.QuadPart > INT_MAX)
-        return -1;
-    return static_cast<int>(size.QuadPart);
-}
-
-void CTvrDataFileHelper::ReadConfig(const wchar_t* path, char* pBuf, int nLen, bool /*bDecode*/)
-{
-    if (pBuf == nullptr || nLen <= 0)
-        return;
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD done = 0;
-    const DWORD want = static_cast<DWORD>(nLen);
-    while (done < want) {
-        DWORD got = 0;
-        if (!ReadFile(file, pBuf + done, want - done, &got, nullptr) || got == 0)
-            break;
-        done += got;
-    }
-    CloseHandle(file);
-}
-
 #else // POSIX
 
-#  include <cerrno>
 #  include <cstdlib>
 #  include <dlfcn.h>
-#  include <fcntl.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
 
 namespace {
 
@@ -155,38 +110,12 @@ const char kVariable[] = "CHANNELTYPE_DATA_FILE";
 // Anchor whose address identifies this module.
 void ModuleAnchor() {}
 
-// File names are bytes: the wide path turns back into exactly the bytes it
-// was made from (see PathBytes.h).
-std::string NativePath(const wchar_t* text)
-{
-    return PathBytes::FromWide(text);
-}
-
 // The wide form of path bytes, lossless.
 CMSStringEx PathString(const std::string& bytes)
 {
     CMSStringEx s;
     s = PathBytes::ToWide(bytes).c_str();
     return s;
-}
-
-// Opens a regular file for reading, or gives -1. O_NONBLOCK keeps a FIFO
-// from blocking the open; it has no effect on regular files.
-int OpenForReading(const wchar_t* path, off_t* size)
-{
-    if (path == nullptr || path[0] == L'\0')
-        return -1;
-    const std::string name = NativePath(path);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    *size = st.st_size;
-    return fd;
 }
 
 } // namespace
@@ -210,37 +139,37 @@ CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
     return PathString(path);
 }
 
+#endif
+
+namespace {
+
+// The path as the system takes it. File names are bytes on POSIX: the wide
+// path turns back into exactly the bytes it was made from (see PathBytes.h).
+Channel::DataFile::Path NativePath(const wchar_t* path)
+{
+#if defined(_WIN32)
+    return path;
+#else
+    return PathBytes::FromWide(path);
+#endif
+}
+
+} // namespace
+
 int CTvrDataFileHelper::GetDataFileDecLen(const wchar_t* path)
 {
-    off_t size = 0;
-    const int fd = OpenForReading(path, &size);
-    if (fd < 0)
+    if (path == nullptr) {
         return -1;
-    ::close(fd);
-    if (size < 0 || size > INT_MAX)
-        return -1;
-    return static_cast<int>(size);
+    }
+    int size = 0;
+    return Channel::DataFile::Measure(NativePath(path).c_str(), size) == Channel::DataFile::Reason::None ? size : -1;
 }
 
 void CTvrDataFileHelper::ReadConfig(const wchar_t* path, char* pBuf, int nLen, bool /*bDecode*/)
 {
-    if (pBuf == nullptr || nLen <= 0)
+    if (path == nullptr || pBuf == nullptr || nLen <= 0) {
         return;
-    off_t size = 0;
-    const int fd = OpenForReading(path, &size);
-    if (fd < 0)
-        return;
-    const std::size_t want = static_cast<std::size_t>(nLen);
-    std::size_t done = 0;
-    while (done < want) {
-        const ssize_t got = ::read(fd, pBuf + done, want - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
     }
-    ::close(fd);
+    std::size_t read = 0;
+    Channel::DataFile::Read(NativePath(path).c_str(), pBuf, nLen, read);
 }
-
-#endif

@@ -16,6 +16,9 @@
 
 #if defined(_WIN32)
 #  include <windows.h>
+#else
+#  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 #if !defined(CHANNELTYPE_TEST_SAMPLE)
@@ -287,5 +290,57 @@ TEST_F(DataFile, DecodeFlagDoesNotChangeTheBytes)
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content) << "bDecode " << decode;
     }
 }
+
+#if !defined(_WIN32)
+// Wide form of path bytes, as the helper hands paths out.
+std::wstring WideOf(const std::string& bytes)
+{
+    setenv(kVariable, bytes.c_str(), 1);
+    return Text(CTvrDataFileHelper::GetVoidceChannelTypePath());
+}
+
+// What is not a regular file is refused from the open file's own status:
+// the FIFO has no writer, so a read would wait or see nothing, and
+// /dev/zero never ends. Neither is measured nor read.
+TEST_F(DataFile, FifosAndDevicesAreRefusedUnread)
+{
+    const std::string fifo = (dir_ / "fifo.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Write("too_big.bin", "");
+    fs::resize_file(dir_ / "too_big.bin", static_cast<std::uintmax_t>(INT_MAX) + 1);
+
+    for (const std::string& path :
+        {fifo, std::string("/dev/zero"), std::string("/dev/null"), (dir_ / "too_big.bin").string(), dir_.string()}) {
+        SCOPED_TRACE(path);
+        const std::wstring wide = WideOf(path);
+        EXPECT_EQ(CTvrDataFileHelper::GetDataFileDecLen(wide.c_str()), -1);
+        std::vector<char> buffer(16, '#');
+        CTvrDataFileHelper::ReadConfig(wide.c_str(), buffer.data(), 8, true);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(16, '#'));
+    }
+}
+
+// Names that are not UTF-8 are found through CHANNELTYPE_DATA_FILE: the
+// path's bytes come back unchanged when the file is opened.
+TEST_F(DataFile, NamesThatAreNotUtf8AreFoundThroughTheVariable)
+{
+    const std::string content = "<ChannelTyps/>";
+    for (const std::string& name : {std::string("caf\xE9.xml"), std::string("a\x80z.xml")}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir_ / name).string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << content;
+        }
+        setenv(kVariable, path.c_str(), 1);
+        const CMSStringEx found = CTvrDataFileHelper::GetVoidceChannelTypePath();
+        const int length = CTvrDataFileHelper::GetDataFileDecLen(found);
+        ASSERT_EQ(length, static_cast<int>(content.size()));
+        std::vector<char> buffer(static_cast<std::size_t>(length), '\0');
+        CTvrDataFileHelper::ReadConfig(found, buffer.data(), length, true);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content);
+    }
+}
+#endif
 
 } // namespace

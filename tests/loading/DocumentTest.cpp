@@ -13,6 +13,7 @@
 
 #include "CatalogueText.h"
 #include "DocumentWalk.h"
+#include "PreparedText.h"
 
 namespace {
 
@@ -280,11 +281,10 @@ TEST(SampleDocument, LoadsEveryElement)
 {
     std::ifstream in(CHANNELTYPE_SAMPLE_DOCUMENT, std::ios::binary);
     ASSERT_TRUE(in.good());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.append(Channel::Doc::kTextPadding, '\0');
+    Channel::Doc::PreparedText text(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     TiXmlDocument document;
-    ASSERT_EQ(Channel::Doc::PrepareAndParse(&text[0], text.size() - Channel::Doc::kTextPadding, document),
-        Channel::Doc::TextOutcome::Parsed);
+    ASSERT_EQ(text.Parse(document).outcome, Channel::Doc::TextOutcome::Parsed);
     const TiXmlElement* root = Channel::Doc::FindRoot(document);
     ASSERT_NE(root, nullptr);
     SkipCounter counter;

@@ -1,4 +1,5 @@
 // Number texts read as a 32-bit atol, with what the reading found.
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -73,5 +74,35 @@ TEST_P(NumberTest, ReadsAsA32BitAtol)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, NumberTest, ::testing::ValuesIn(kNumbers));
+
+// Where the reading stopped and what the digits are worth, for messages that
+// quote the ignored rest or suggest the negative form of a large id.
+TEST(NumberText, GivesTheDigitsExtentSignAndMagnitude)
+{
+    struct Extent {
+        const char* text;
+        std::size_t begin;
+        std::size_t end;
+        bool negative;
+        std::uint64_t magnitude;
+    };
+    const Extent cases[] = {
+        {"42", 0, 2, false, 42},
+        {" \t-17abc", 2, 5, true, 17},
+        {"+0004294967295", 0, 14, false, 4294967295u},
+        {"4294967296", 0, 10, false, 4294967296u},
+        {"99999999999999999999", 0, 20, false, 4294967297u}, // held just past 32 bits
+        {"  -", 2, 3, true, 0},
+        {"x1", 0, 0, false, 0},
+    };
+    for (const Extent& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NumberText read = ReadNumberText(c.text);
+        EXPECT_EQ(read.begin, c.begin);
+        EXPECT_EQ(read.end, c.end);
+        EXPECT_EQ(read.negative, c.negative);
+        EXPECT_EQ(read.magnitude, c.magnitude);
+    }
+}
 
 } // namespace

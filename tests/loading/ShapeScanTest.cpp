@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "PreparedText.h"
 #include "ShapeScan.h"
 
 namespace {
@@ -34,9 +35,7 @@ using Channel::Doc::WithinShapeLimits;
 // sequence land inside the buffer.
 std::vector<char> Padded(const std::string& text)
 {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.insert(buffer.end(), 4, '\0');
-    return buffer;
+    return Channel::Doc::PreparedText(text).Release();
 }
 
 struct TreeShape {

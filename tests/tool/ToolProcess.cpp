@@ -1,6 +1,7 @@
 #include "ToolProcess.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -68,9 +69,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> envPointers = Pointers(env);
 
-    int outPipe[2], errPipe[2];
+    int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
     int terminalMaster = -1, terminalSlave = -1;
     if (pipe(errPipe) != 0)
+        return run;
+    if (options.feedInput && pipe(inPipe) != 0)
         return run;
     if (options.terminal) {
         if (openpty(&terminalMaster, &terminalSlave, nullptr, nullptr, nullptr) != 0)
@@ -83,6 +86,16 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
 
     const pid_t child = fork();
     if (child == 0) {
+        if (options.feedInput) {
+            dup2(inPipe[0], STDIN_FILENO);
+            close(inPipe[0]);
+            close(inPipe[1]);
+        } else if (!options.inputFile.empty()) {
+            const int in = open(options.inputFile.c_str(), O_RDONLY | O_NONBLOCK);
+            if (in < 0 || dup2(in, STDIN_FILENO) < 0)
+                _exit(127);
+            close(in);
+        }
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
@@ -94,6 +107,19 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    if (options.feedInput) {
+        // The tool reads all of its input before it writes: no deadlock.
+        // Should it stop early, the write fails instead of ending this process.
+        std::signal(SIGPIPE, SIG_IGN);
+        close(inPipe[0]);
+        for (std::size_t done = 0; done < options.input.size();) {
+            const ssize_t n = write(inPipe[1], options.input.data() + done, options.input.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(inPipe[1]);
+    }
 
     // Read both streams until both are closed (a terminal reports EIO).
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};

@@ -16,6 +16,9 @@ struct ToolOptions {
     std::string workDir;                                  // empty: this process's
     std::vector<std::pair<std::string, std::string>> env; // added to a clean environment
     bool terminal = false;                                // stdout is a pseudo-terminal
+    bool feedInput = false;                               // standard input is a pipe holding `input`
+    std::string input;
+    std::string inputFile; // when not empty, standard input is this file
 };
 
 // The chtypes under test: $CHTYPES_EXE when set (an installed copy),

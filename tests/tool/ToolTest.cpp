@@ -2,9 +2,14 @@
 // diagnostics for a table of documents.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -264,6 +269,176 @@ TEST(ChtypesCheck, SeveralFilesGoOnPastAFailure)
     EXPECT_EQ(run.err,
         "chtypes: error: no-such-file.xml: cannot read: No such file or directory\n"
             + ReadText(kDocuments + "malformed.err"));
+}
+
+// --- Reading files: the library's reading, its reasons, standard input -----
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A scratch directory of its own for each test.
+class ChtypesFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "chtypes_files_XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    // Writes `bytes` to `name` (any bytes but '/') in the scratch directory.
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        EXPECT_TRUE(out.good()) << path;
+        return path;
+    }
+
+    std::string m_dir;
+};
+
+// Each of these is refused from what the open file says of itself, before
+// anything is read (a read would block on the FIFO, never end on /dev/zero,
+// and take 2 GB for the sparse file), with the reason that the library's
+// helper has: check says it, and list and the lookups say the same.
+TEST_F(ChtypesFiles, CheckAndListRefuseWhatTheHelperRefusesWithTheSameReason)
+{
+    const std::string fifo = m_dir + "/fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = Write("sparse.xml", "");
+    ASSERT_EQ(truncate(sparse.c_str(), 2147483648LL), 0);
+    fs::create_directory(m_dir + "/folder.xml");
+
+    struct Case {
+        std::string path;
+        std::string shown;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero", "Not a regular file (a FIFO, a device or a socket)"},
+        {fifo, fifo, "Not a regular file (a FIFO, a device or a socket)"},
+        {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory"},
+        {sparse, sparse, "File too large (more than 2147483647 bytes)"},
+        {m_dir + "/missing.xml", m_dir + "/missing.xml", "No such file or directory"},
+        {m_dir + "/caf\xE9-missing.xml", m_dir + "/caf\\xE9-missing.xml", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string line = "chtypes: error: " + c.shown + ": cannot read: " + c.reason + "\n";
+        for (const std::vector<std::string>& args :
+            {std::vector<std::string>{"check", c.path}, {"--file", c.path, "list"}, {"--file", c.path, "name", "1"}}) {
+            SCOPED_TRACE(args[0]);
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, line);
+        }
+    }
+}
+
+// check and --file agree on every test document: where one loads, so does
+// the other, and where it fails, both name the same first error.
+TEST_F(ChtypesFiles, CheckAndListAgreeOnWhyADocumentDoesNotLoad)
+{
+    for (const std::string& name : Documents()) {
+        SCOPED_TRACE(name);
+        ToolOptions inDocuments;
+        inDocuments.workDir = kDocuments;
+        const ToolRun checked = RunTool({"check", name}, inDocuments);
+        const ToolRun listed = RunTool({"--file", name, "list"}, inDocuments);
+        EXPECT_EQ(listed.exitCode, checked.exitCode);
+        if (checked.exitCode != 0) {
+            // list names check's first error: "FILE:LINE:COLUMN: error: WHY"
+            // becomes "chtypes: error: FILE:LINE:COLUMN: WHY".
+            const std::string first = checked.err.substr(0, checked.err.find('\n') + 1);
+            const std::size_t label = first.find(": error: ");
+            ASSERT_NE(label, std::string::npos) << first;
+            EXPECT_EQ(listed.err, "chtypes: error: " + first.substr(0, label) + ": " + first.substr(label + 9));
+        }
+    }
+}
+
+TEST_F(ChtypesFiles, CheckReadsStandardInput)
+{
+    ToolOptions piped;
+    piped.feedInput = true;
+    piped.input = ReadText(kDocuments + "clean.xml");
+    ToolRun run = RunTool({"check", "-"}, piped);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "<stdin>"));
+    EXPECT_EQ(run.err, "");
+
+    piped.input = ReadText(kDocuments + "malformed.xml");
+    run = RunTool({"check", "-", "--strict"}, piped);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, Replaced(ReadText(kDocuments + "malformed.err"), "malformed.xml", "<stdin>"));
+
+    // Standard input that is a regular file is read the same way.
+    ToolOptions redirected;
+    redirected.inputFile = kDocuments + "clean.xml";
+    EXPECT_EQ(
+        RunTool({"check", "-"}, redirected).out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "<stdin>"));
+
+    // A device other than a terminal, or a directory, is refused unread.
+    redirected.inputFile = "/dev/zero";
+    run = RunTool({"check", "-"}, redirected);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "chtypes: error: <stdin>: cannot read: Not a regular file (a FIFO, a device or a socket)\n");
+    redirected.inputFile = m_dir;
+    EXPECT_EQ(RunTool({"check", "-"}, redirected).err, "chtypes: error: <stdin>: cannot read: Is a directory\n");
+}
+
+TEST_F(ChtypesFiles, DataFileNamedWithBytesThatAreNotUtf8Loads)
+{
+    const std::string document = ReadText(kDocuments + "clean.xml");
+    const std::string tree = ReadText(kGolden + "clean-list.txt");
+    struct Name {
+        std::string bytes;
+        std::string shown;
+    };
+    for (const Name& name : {Name{"caf\xE9.xml", "caf\\xE9.xml"}, Name{"a\x80z.xml", "a\\x80z.xml"}}) {
+        SCOPED_TRACE(name.shown);
+        const std::string path = Write(name.bytes, document);
+        ToolOptions fromEnvironment;
+        fromEnvironment.env = {{"CHANNELTYPE_DATA_FILE", path}};
+        const ToolRun listed = RunTool({"list"}, fromEnvironment);
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        EXPECT_EQ(listed.out, tree);
+        EXPECT_EQ(RunTool({"--file", path, "name", "7"}).out, "Plain\n");
+
+        const ToolRun checked = RunTool({"check", path});
+        EXPECT_EQ(checked.exitCode, 0) << checked.err;
+        EXPECT_EQ(checked.out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", m_dir + "/" + name.shown));
+    }
+}
+
+// TinyXML counts one column per byte until a declaration says UTF-8: a
+// comment before the declaration changes nothing on the lines after it.
+TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration)
+{
+    std::string body = "<ChannelTyps>\n";
+    for (int level = 0; level < 300; ++level)
+        body += "<a n='\xE4\xB8\xAD\xE6\x96\x87'>";
+    const std::string plain = Write("plain.xml", "<?xml version='1.0'?>\n" + body);
+    const std::string commented = Write("commented.xml", "<!-- note --><?xml version='1.0'?>\n" + body);
+    const ToolRun first = RunTool({"check", plain});
+    const ToolRun second = RunTool({"check", commented});
+    // The root is level 1: 255 elements of 10 characters stand before the
+    // first one past the limit on line 3.
+    EXPECT_EQ(first.err, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
+    EXPECT_EQ(Replaced(second.err, commented, plain), first.err);
 }
 
 } // namespace

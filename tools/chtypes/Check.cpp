@@ -1,20 +1,18 @@
 #include "Check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <map>
-#include <set>
 #include <utility>
 
 #include <tinyxml.h>
 
 #include "DocumentWalk.h"
-#include "ShapeScan.h"
 #include "Numbers.h"
+#include "PreparedText.h"
+#include "ShapeScan.h"
 #include "Utf8.h"
 
 namespace chtypes {
@@ -22,6 +20,7 @@ namespace chtypes {
 using Channel::Doc::GroupEntry;
 using Channel::Doc::MainTypeEntry;
 using Channel::Doc::SubTypeEntry;
+namespace Doc = Channel::Doc;
 
 int CheckResult::Warnings() const
 {
@@ -46,10 +45,13 @@ std::string ElementName(const TiXmlElement& element)
 
 // Line and column of byte offsets, counted as TinyXML counts them for its
 // Row() and Column(): CR LF and LF CR end one line, tabs stop every 4
-// columns, and in UTF-8 text one character is one column.
+// columns, and where TinyXML reads UTF-8 one character is one column. It
+// reads one byte as one column until the encoding is decided, and UTF-8
+// from the byte-order mark or the declaration that says so on.
 class Positions {
 public:
-    Positions(const char* text, bool utf8) : m_text(text), m_utf8(utf8)
+    Positions(const char* text, const Doc::ShapeScan& shape)
+        : m_text(text), m_utf8From(shape.encoding == Doc::TextEncoding::Utf8 ? shape.encodingOffset : Doc::kNoOffset)
     {
         m_lineStarts.push_back(0);
         for (std::size_t i = 0; text[i];) {
@@ -70,10 +72,11 @@ public:
         int column = 0;
         for (std::size_t i = m_lineStarts[line]; i < offset && m_text[i];) {
             const unsigned char c = static_cast<unsigned char>(m_text[i]);
+            const bool utf8 = m_utf8From != Doc::kNoOffset && i >= m_utf8From;
             if (c == '\t') {
                 column = (column / 4 + 1) * 4;
                 ++i;
-            } else if (m_utf8 && c == 0xEF) {
+            } else if (utf8 && c == 0xEF) {
                 // A byte-order mark and U+FFFE, U+FFFF take no column; a lead
                 // byte without two bytes after it takes none either.
                 if (!m_text[i + 1] || !m_text[i + 2]) {
@@ -85,7 +88,7 @@ public:
                 const bool zeroWidth = (b1 == 0xBB && b2 == 0xBF) || (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF));
                 column += zeroWidth ? 0 : 1;
                 i += 3;
-            } else if (m_utf8 && c >= 0xC2 && c <= 0xF4 && c != 0xEF) {
+            } else if (utf8 && c >= 0xC2 && c <= 0xF4) {
                 i += c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
                 ++column;
             } else {
@@ -98,159 +101,19 @@ public:
 
 private:
     const char* m_text;
-    bool m_utf8;
+    std::size_t m_utf8From; // where UTF-8 reading starts; kNoOffset: nowhere
     std::vector<std::size_t> m_lineStarts;
 };
 
-bool StartsWithNoCase(const char* text, const char* prefix)
+// Names that differ only in the case of ASCII letters: a near miss worth
+// pointing out, since the reading matches names case included.
+bool DiffersOnlyInCase(const char* a, const char* b)
 {
-    for (; *prefix; ++text, ++prefix) {
-        if (!*text)
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *a && *b; ++a, ++b)
+        if (fold(*a) != fold(*b))
             return false;
-        char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<char>(b - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-// TinyXML reads a declaration's encoding as UTF-8 when it is absent, empty,
-// or begins with "UTF-8" or "UTF8" in any letter case.
-bool NamesUtf8(const char* encoding)
-{
-    return !*encoding || StartsWithNoCase(encoding, "UTF-8") || StartsWithNoCase(encoding, "UTF8");
-}
-
-bool HasUtf8Bom(const char* text)
-{
-    return static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB
-        && static_cast<unsigned char>(text[2]) == 0xBF;
-}
-
-// Whether TinyXML parsed the root as UTF-8: a byte-order mark at the very
-// start, or the first declaration before the root naming UTF-8.
-bool ParsedAsUtf8(const char* text, const TiXmlDocument& document, const TiXmlElement* root)
-{
-    if (HasUtf8Bom(text))
-        return true;
-    for (const TiXmlNode* node = document.FirstChild(); node && node != root; node = node->NextSibling()) {
-        if (const TiXmlDeclaration* declaration = node->ToDeclaration())
-            return NamesUtf8(declaration->Encoding());
-    }
-    return false;
-}
-
-// The same decision from the raw text, for a document that was not parsed.
-bool RawTextIsUtf8(const char* text)
-{
-    if (HasUtf8Bom(text))
-        return true;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    if (!StartsWithNoCase(p, "<?xml"))
-        return false;
-    const char* end = std::strstr(p, "?>");
-    const char* encoding = std::strstr(p, "encoding");
-    if (!encoding || (end && encoding > end))
-        return true;
-    encoding += std::strlen("encoding");
-    while (*encoding == ' ' || *encoding == '=')
-        ++encoding;
-    if (*encoding == '"' || *encoding == '\'')
-        ++encoding;
-    return NamesUtf8(*encoding == '"' || *encoding == '\'' ? "" : encoding);
-}
-
-// A numeric character reference as TinyXML resolves it: "&#" then decimal
-// digits, or "&#x" then hexadecimal digits, then ";".
-struct CharReference {
-    std::size_t offset;
-    std::size_t length;
-    bool above255;
-    unsigned lowByte;
-};
-
-bool ReadCharReference(const char* p, CharReference& ref)
-{
-    if (p[0] != '&' || p[1] != '#')
-        return false;
-    const bool hex = p[2] == 'x';
-    const char* q = p + (hex ? 3 : 2);
-    std::uint64_t value = 0;
-    bool above255 = false;
-    const char* digits = q;
-    for (;; ++q) {
-        int digit;
-        if (*q >= '0' && *q <= '9')
-            digit = *q - '0';
-        else if (hex && *q >= 'a' && *q <= 'f')
-            digit = *q - 'a' + 10;
-        else if (hex && *q >= 'A' && *q <= 'F')
-            digit = *q - 'A' + 10;
-        else
-            break;
-        value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-        if (value > 255)
-            above255 = true;
-        value &= 0xFFFFFFFFu; // only the low byte matters once above 255
-    }
-    if (q == digits || *q != ';')
-        return false;
-    ref.length = static_cast<std::size_t>(q - p) + 1;
-    ref.above255 = above255;
-    ref.lowByte = static_cast<unsigned>(value & 0xFF);
-    return true;
-}
-
-// Character references inside attribute values of the markup.
-std::vector<CharReference> AttributeCharReferences(const char* text)
-{
-    std::vector<CharReference> refs;
-    const char* p = text;
-    while (*p) {
-        if (std::strncmp(p, "<!--", 4) == 0) {
-            const char* end = std::strstr(p + 4, "-->");
-            p = end ? end + 3 : p + std::strlen(p);
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            const char* end = std::strstr(p + 9, "]]>");
-            p = end ? end + 3 : p + std::strlen(p);
-        } else if (p[0] == '<' && (p[1] == '?' || p[1] == '!')) {
-            const char* end = std::strchr(p, '>');
-            p = end ? end + 1 : p + std::strlen(p);
-        } else if (*p == '<') {
-            // A tag: look inside its quoted values.
-            ++p;
-            while (*p && *p != '>') {
-                if (*p == '"' || *p == '\'') {
-                    const char quote = *p++;
-                    while (*p && *p != quote) {
-                        CharReference ref{};
-                        if (ReadCharReference(p, ref)) {
-                            ref.offset = static_cast<std::size_t>(p - text);
-                            refs.push_back(ref);
-                            p += ref.length;
-                        } else {
-                            ++p;
-                        }
-                    }
-                    if (*p)
-                        ++p;
-                } else {
-                    ++p;
-                }
-            }
-            if (*p)
-                ++p;
-        } else {
-            ++p;
-        }
-    }
-    return refs;
+    return !*a && !*b;
 }
 
 const TiXmlAttribute* FindAttribute(const TiXmlElement& element, const char* name)
@@ -302,7 +165,10 @@ private:
 
 class Checker {
 public:
-    Checker(const char* text, bool utf8, CheckResult& result) : m_positions(text, utf8), m_result(result) {}
+    Checker(const char* text, const Doc::ShapeScan& shape, CheckResult& result)
+        : m_positions(text, shape), m_result(result)
+    {
+    }
 
     void Warn(int line, int column, std::string message)
     {
@@ -328,7 +194,8 @@ private:
     void CheckChildren(const TiXmlElement& parent, const char* kind, const char* parentText, const RecordingSink& sink);
     void CheckGroup(const TiXmlElement& element, const RecordingSink& sink);
     void CheckSubType(const TiXmlElement& element, const RecordingSink& sink);
-    void CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read, const char* owner);
+    template <std::size_t N>
+    void CheckAttributes(const TiXmlElement& element, const char* const (&read)[N], const char* owner);
     void CheckNumber(const TiXmlElement& element, const char* attribute, int bits);
     void CheckName(const TiXmlElement& element, const char* attribute);
     void CheckDuplicates(const RecordingSink& sink);
@@ -353,11 +220,12 @@ void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& r
         Warn(*a, "attribute " + Quote(a->Name()) + " of \"ChannelTyps\" is not read");
 }
 
-void Checker::CheckAttributes(const TiXmlElement& element, std::initializer_list<const char*> read, const char* owner)
+template <std::size_t N>
+void Checker::CheckAttributes(const TiXmlElement& element, const char* const (&read)[N], const char* owner)
 {
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
         const bool known = std::any_of(
-            read.begin(), read.end(), [&](const char* name) { return std::strcmp(a->Name(), name) == 0; });
+            std::begin(read), std::end(read), [&](const char* name) { return std::strcmp(a->Name(), name) == 0; });
         if (!known)
             Warn(*a, "attribute " + Quote(a->Name()) + " of " + owner + " " + ElementName(element) + " is not read");
     }
@@ -365,7 +233,7 @@ void Checker::CheckAttributes(const TiXmlElement& element, std::initializer_list
 
 // The absent ones of the named attributes: "\"id\" attribute" or
 // "\"id\", \"name\" attributes".
-std::string Absent(const TiXmlElement& element, std::initializer_list<const char*> names)
+template <std::size_t N> std::string Absent(const TiXmlElement& element, const char* const (&names)[N])
 {
     std::string absent;
     int count = 0;
@@ -375,26 +243,10 @@ std::string Absent(const TiXmlElement& element, std::initializer_list<const char
             absent += (count++ ? ", " : "") + Quote(name);
             // Names match case included: point out a near miss.
             for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
-                if (std::strlen(a->Name()) == std::strlen(name) && StartsWithNoCase(a->Name(), name))
+                if (DiffersOnlyInCase(a->Name(), name))
                     hints += std::string(hints.empty() ? " (" : ", ") + Quote(a->Name()) + " is not " + Quote(name);
         }
     return absent + (count == 1 ? " attribute" : " attributes") + (hints.empty() ? "" : hints + ")");
-}
-
-// The digits of a number text as written, for the messages.
-std::string DigitsOf(const char* text, std::string* rest)
-{
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    if (rest)
-        *rest = p;
-    return std::string(start, p);
 }
 
 void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, int bits)
@@ -409,26 +261,18 @@ void Checker::CheckNumber(const TiXmlElement& element, const char* attribute, in
         Warn(*a, *text ? shown + " has no digits and reads as 0" : Quote(attribute) + " is empty and reads as 0");
         return;
     }
-    std::string rest;
-    const std::string digits = DigitsOf(text, &rest);
     if (number.clamped) {
         std::string message
             = shown + " is outside the signed 32-bit range and reads as " + std::to_string(number.value);
         // Values up to 4294967295 are written as their negative 32-bit form.
-        const bool negative = digits[0] == '-';
-        const std::string magnitude = digits.substr(digits[0] == '+' || negative ? 1 : 0);
-        const std::string trimmed = magnitude.substr(std::min(magnitude.find_first_not_of('0'), magnitude.size()));
-        if (bits == 32 && !negative && trimmed.size() <= 10) {
-            const unsigned long long v = std::stoull(trimmed);
-            if (v <= 0xFFFFFFFFull)
-                message += "; write " + std::to_string(static_cast<long long>(v) - 0x100000000ll) + " for "
-                    + std::to_string(v);
-        }
+        if (bits == 32 && !number.negative && number.magnitude <= 0xFFFFFFFFull)
+            message += "; write " + std::to_string(static_cast<long long>(number.magnitude) - 0x100000000ll) + " for "
+                + std::to_string(number.magnitude);
         Warn(*a, message);
     }
     if (number.trailing)
         Warn(*a,
-            shown + " reads as " + std::to_string(number.value) + ": the characters " + Quote(rest.c_str())
+            shown + " reads as " + std::to_string(number.value) + ": the characters " + Quote(text + number.end)
                 + " after the number are ignored");
     if (bits == 8 && (number.value < 0 || number.value > 255))
         Warn(*a,
@@ -461,7 +305,7 @@ void Checker::CheckDocumentTree(const TiXmlDocument& document, const TiXmlElemen
         if (role->second == Role::SkippedMainType) {
             Warn(*e,
                 "main-type element " + ElementName(*e) + " is skipped with everything in it: no "
-                    + Absent(*e, {"index", "name", "defaultItem", "hasclassify"}));
+                    + Absent(*e, Doc::kMainTypeAttributes));
         } else {
             CheckMainType(*e, sink);
         }
@@ -472,11 +316,11 @@ void Checker::CheckDocumentTree(const TiXmlDocument& document, const TiXmlElemen
 void Checker::CheckMainType(const TiXmlElement& element, const RecordingSink& sink)
 {
     const MainTypeEntry& entry = sink.mainTypes.at(&element);
-    CheckAttributes(element, {"index", "name", "defaultItem", "hasclassify"}, "main-type element");
-    CheckNumber(element, "index", 8);
-    CheckName(element, "name");
-    CheckNumber(element, "defaultItem", 32);
-    CheckNumber(element, "hasclassify", 1);
+    CheckAttributes(element, Doc::kMainTypeAttributes, "main-type element");
+    CheckNumber(element, Doc::kIndexAttribute, 8);
+    CheckName(element, Doc::kNameAttribute);
+    CheckNumber(element, Doc::kDefaultItemAttribute, 32);
+    CheckNumber(element, Doc::kHasClassifyAttribute, 1);
     if (entry.classified)
         CheckChildren(element, Channel::Doc::kGroupElement, "classified main type", sink);
     else
@@ -516,7 +360,7 @@ void Checker::CheckChildren(
             break;
         case Role::SkippedSubType: {
             Warn(*e,
-                "sub-type element " + ElementName(*e) + " is skipped: no " + Absent(*e, {"id", "name"})
+                "sub-type element " + ElementName(*e) + " is skipped: no " + Absent(*e, Doc::kSubTypeAttributes)
                     + (otherName ? " (it is read as a sub-type because it follows the first " + kindText + ")" : ""));
             break;
         }
@@ -528,16 +372,16 @@ void Checker::CheckChildren(
 
 void Checker::CheckGroup(const TiXmlElement& element, const RecordingSink& sink)
 {
-    CheckAttributes(element, {"name"}, "group element");
-    CheckName(element, "name");
+    CheckAttributes(element, Doc::kGroupAttributes, "group element");
+    CheckName(element, Doc::kNameAttribute);
     CheckChildren(element, Channel::Doc::kChildElement, "group", sink);
 }
 
 void Checker::CheckSubType(const TiXmlElement& element, const RecordingSink&)
 {
-    CheckAttributes(element, {"id", "name"}, "sub-type element");
-    CheckNumber(element, "id", 32);
-    CheckName(element, "name");
+    CheckAttributes(element, Doc::kSubTypeAttributes, "sub-type element");
+    CheckNumber(element, Doc::kIdAttribute, 32);
+    CheckName(element, Doc::kNameAttribute);
     for (const TiXmlElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement())
         Warn(*e, "element " + ElementName(*e) + " is not read: nothing inside a sub-type element is");
 }
@@ -566,56 +410,48 @@ void Checker::CheckDuplicates(const RecordingSink& sink)
 
 } // namespace
 
-CheckResult CheckDocument(const std::string& bytes)
+CheckResult CheckDocument(Doc::PreparedText& text)
 {
     CheckResult result;
 
-    // The same text the loader parses: the bytes, then zero padding.
-    std::vector<char> text(bytes.begin(), bytes.end());
-    text.resize(bytes.size() + Channel::Doc::kTextPadding, '\0');
-
-    const std::size_t firstZero = bytes.find('\0');
-    const bool zeroBeforeEnd
-        = firstZero != std::string::npos && bytes.find_first_not_of('\0', firstZero) != std::string::npos;
-
+    // The loader's own reading of the text, with the references that
+    // single-byte reading cuts.
+    std::vector<Doc::CutReference> references;
     TiXmlDocument document;
-    const Channel::Doc::TextOutcome outcome = Channel::Doc::PrepareAndParse(text.data(), bytes.size(), document);
+    const Doc::TextReport report = text.Parse(document, &references);
+    const char* const chars = text.Text();
+    Checker checker(chars, report.shape, result);
 
-    const TiXmlElement* root
-        = outcome == Channel::Doc::TextOutcome::Parsed ? Channel::Doc::FindRoot(document) : nullptr;
-    const bool utf8 = outcome == Channel::Doc::TextOutcome::Parsed ? ParsedAsUtf8(text.data(), document, root)
-                                                                   : RawTextIsUtf8(text.data());
-    Checker checker(text.data(), utf8, result);
-
-    if (zeroBeforeEnd)
-        checker.WarnAt(firstZero,
-            "zero byte: the text ends here and the " + std::to_string(bytes.size() - firstZero - 1)
+    if (report.bytesAfterZero)
+        checker.WarnAt(report.length,
+            "zero byte: the text ends here and the " + std::to_string(text.Size() - report.length - 1)
                 + " bytes after it are not read");
 
-    switch (outcome) {
-    case Channel::Doc::TextOutcome::TooDeep:
-        checker.ErrorAt(Channel::Doc::ScanShape(text.data()).depthOffset,
-            "elements nest deeper than " + std::to_string(Channel::Doc::kMaxNestingDepth)
-                + " levels: the document is not read");
+    switch (report.outcome) {
+    case Doc::TextOutcome::TooDeep:
+        checker.ErrorAt(report.shape.depthOffset,
+            "elements nest deeper than " + std::to_string(Doc::kMaxNestingDepth) + " levels: the document is not read");
         break;
-    case Channel::Doc::TextOutcome::TooManyAttributes:
-        checker.ErrorAt(Channel::Doc::ScanShape(text.data()).attributesOffset,
-            "element with more than " + std::to_string(Channel::Doc::kMaxAttributesPerElement)
+    case Doc::TextOutcome::TooManyAttributes:
+        checker.ErrorAt(report.shape.attributesOffset,
+            "element with more than " + std::to_string(Doc::kMaxAttributesPerElement)
                 + " attributes: the document is not read");
         break;
-    case Channel::Doc::TextOutcome::ParseError: {
+    case Doc::TextOutcome::ParseError: {
         result.diagnostics.push_back({Diagnostic::Error, document.ErrorRow(), document.ErrorCol(),
             std::string("TinyXML: ") + document.ErrorDesc()});
         // In UTF-8 text TinyXML takes a lead byte and the bytes after it as
         // one character, whatever they are: a bad byte can swallow a quote.
         std::size_t bad = 0;
-        if (utf8 && !IsValidUtf8(text.data(), &bad))
-            checker.WarnAt(bad,
+        if (report.shape.encoding == Doc::TextEncoding::Utf8
+            && !IsValidUtf8(std::string(chars + report.shape.encodingOffset), &bad))
+            checker.WarnAt(report.shape.encodingOffset + bad,
                 "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
                 "character, which can hide a quote or a '>'");
         break;
     }
-    case Channel::Doc::TextOutcome::Parsed:
+    case Doc::TextOutcome::Parsed: {
+        const TiXmlElement* root = Doc::FindRoot(document);
         if (!root) {
             const TiXmlElement* top = document.FirstChildElement();
             result.diagnostics.push_back({Diagnostic::Error, 0, 0,
@@ -624,29 +460,24 @@ CheckResult CheckDocument(const std::string& bytes)
                            : std::string())});
             break;
         }
-        if (!utf8) {
-            for (const CharReference& ref : AttributeCharReferences(text.data())) {
-                if (ref.lowByte < 0x80 && !ref.above255)
-                    continue;
-                char byte[8];
-                std::snprintf(byte, sizeof byte, "0x%02X", ref.lowByte);
-                const std::string written(text.data() + ref.offset, ref.length);
-                checker.WarnAt(ref.offset,
-                    "character reference " + written
-                        + (ref.above255 ? " is cut to the single byte " : " gives the single byte ") + byte
-                        + ": TinyXML reads this document as single-byte text; " + kUtf8Fix);
-            }
+        for (const Doc::CutReference& reference : references) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(reference.value & 0xFFu));
+            const std::string written(chars + reference.offset, reference.length);
+            checker.WarnAt(reference.offset,
+                "character reference " + written
+                    + (reference.value > 0xFF ? " is cut to the single byte " : " gives the single byte ") + byte
+                    + ": TinyXML reads this document as single-byte text; " + kUtf8Fix);
         }
-        {
-            RecordingSink sink;
-            Channel::Doc::WalkMainTypes(*root, sink);
-            result.loaded = true;
-            result.mainTypes = static_cast<int>(sink.mainOrder.size());
-            result.groups = sink.groups;
-            result.subTypes = sink.subTypes;
-            checker.CheckDocumentTree(document, *root, sink);
-        }
+        RecordingSink sink;
+        Doc::WalkMainTypes(*root, sink);
+        result.loaded = true;
+        result.mainTypes = static_cast<int>(sink.mainOrder.size());
+        result.groups = sink.groups;
+        result.subTypes = sink.subTypes;
+        checker.CheckDocumentTree(document, *root, sink);
         break;
+    }
     }
 
     std::stable_sort(
@@ -656,26 +487,10 @@ CheckResult CheckDocument(const std::string& bytes)
     return result;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error)
+CheckResult CheckDocument(const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, n);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        error = std::strerror(readErrno);
-        return false;
-    }
-    return true;
+    Doc::PreparedText text(bytes);
+    return CheckDocument(text);
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic)

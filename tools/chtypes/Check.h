@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+namespace Channel {
+namespace Doc {
+class PreparedText;
+}
+} // namespace Channel
+
 namespace chtypes {
 
 struct Diagnostic {
@@ -24,11 +30,12 @@ struct CheckResult {
     int Warnings() const;
 };
 
-// Checks the bytes of one document, exactly as the data file holds them.
-CheckResult CheckDocument(const std::string& bytes);
+// Checks one document as the loader reads it: the same prepared text,
+// parsed once.
+CheckResult CheckDocument(Channel::Doc::PreparedText& text);
 
-// Reads a whole file. False with a reason in `error` when it cannot.
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+// The same for the bytes of a document, exactly as a data file holds them.
+CheckResult CheckDocument(const std::string& bytes);
 
 // "FILE:LINE:COLUMN: warning: message" (no position when it is unknown).
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic);

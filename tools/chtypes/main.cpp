@@ -1,5 +1,4 @@
 // chtypes: prints, queries and checks channel type documents.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,11 +8,12 @@
 #include <CLI/CLI.hpp>
 
 #include "Check.h"
+#include "Input.h"
+#include "PreparedText.h"
 #include "Print.h"
 #include "Terminal.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/TvrDataFileHelper.h"
 
 namespace {
 
@@ -32,24 +32,25 @@ void PrintError(const std::string& message)
     chtypes::Write(stderr, std::string("chtypes: ") + colours.error + "error:" + colours.reset + " " + message + "\n");
 }
 
-// Why the catalogue did not load: the checker reads the same file with the
-// same rules and names the first error.
-std::string LoadFailure(const std::string& path)
+// Why the catalogue did not load: the file is read again through the same
+// data-file reading and checked with the same rules, and the first error,
+// or the reason the file was refused, is named.
+std::string LoadFailure()
 {
-    std::string bytes, reason;
-    if (!chtypes::ReadFileBytes(path, bytes, reason))
-        return path + ": cannot read: " + reason;
-    const chtypes::CheckResult result = chtypes::CheckDocument(bytes);
+    const chtypes::Input input = chtypes::DataFileInput();
+    Channel::Doc::PreparedText text;
+    const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
+    if (reason != Channel::DataFile::Reason::None)
+        return input.shown + ": " + chtypes::ReasonText(reason);
+    const chtypes::CheckResult result = chtypes::CheckDocument(text);
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
-            std::string where = path + ":";
+            std::string where = input.shown + ":";
             if (d.line > 0)
                 where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
             return where + " " + d.message;
         }
-    if (bytes.empty())
-        return path + ": the file is empty";
-    return path + ": the document did not load";
+    return input.shown + ": the document did not load";
 }
 
 // Loads the shared catalogue; null (after a message) when the load fails.
@@ -58,11 +59,7 @@ Channel::CChannelTypeConfigInfo* LoadCatalogue()
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
     if (SharedCatalogue::Loaded())
         return catalogue;
-    const char* fromEnvironment = std::getenv(kDataFileVariable);
-    const std::string path = fromEnvironment && *fromEnvironment
-        ? std::string(fromEnvironment)
-        : chtypes::WideToUtf8(CTvrDataFileHelper::GetVoidceChannelTypePath());
-    PrintError(LoadFailure(path));
+    PrintError(LoadFailure());
     return nullptr;
 }
 
@@ -140,15 +137,18 @@ int RunCheck(const std::vector<std::string>& files, bool strict)
     const chtypes::Colours err(chtypes::WantsColour(stderr));
     bool failed = false, warned = false;
     for (const std::string& file : files) {
-        std::string bytes, reason;
-        if (!chtypes::ReadFileBytes(file, bytes, reason)) {
-            PrintError(file + ": cannot read: " + reason);
+        // Read as the library reads its data file, then the same prepared text.
+        const chtypes::Input input = chtypes::FileInput(file);
+        Channel::Doc::PreparedText text;
+        const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
+        if (reason != Channel::DataFile::Reason::None) {
+            PrintError(input.shown + ": " + chtypes::ReasonText(reason));
             failed = true;
             continue;
         }
-        const chtypes::CheckResult result = chtypes::CheckDocument(bytes);
+        const chtypes::CheckResult result = chtypes::CheckDocument(text);
         for (const chtypes::Diagnostic& d : result.diagnostics) {
-            std::string line = chtypes::FormatDiagnostic(file, d);
+            std::string line = chtypes::FormatDiagnostic(input.shown, d);
             const bool isError = d.severity == chtypes::Diagnostic::Error;
             const chtypes::Colours& colours = isError ? err : out;
             const std::string label = isError ? " error:" : " warning:";
@@ -162,7 +162,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict)
             continue;
         }
         warned = warned || result.Warnings() > 0;
-        chtypes::Write(stdout, chtypes::FormatSummary(file, result) + "\n");
+        chtypes::Write(stdout, chtypes::FormatSummary(input.shown, result) + "\n");
     }
     return failed || (strict && warned) ? 1 : 0;
 }
@@ -189,6 +189,7 @@ int Run(int argc, char** argv)
                "  chtypes --file my.xml list     print another document\n"
                "  chtypes check my.xml           report what the loader skips in my.xml\n"
                "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
+               "  gen | chtypes check -          check a document from standard input\n"
                "\n"
                "Exit status: 0 success, 1 a miss or an error, 2 a usage error.");
 
@@ -213,7 +214,7 @@ int Run(int argc, char** argv)
     std::vector<std::string> files;
     bool strict = false;
     CLI::App* check = app.add_subcommand("check", "Report what the reading rules skip or never read");
-    check->add_option("FILE", files, "Channel type documents")->required();
+    check->add_option("FILE", files, "Channel type documents; - reads standard input")->required();
     check->add_flag("--strict", strict, "Exit 1 when there are warnings");
 
     try {
