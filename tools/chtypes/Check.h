@@ -19,6 +19,7 @@ struct Diagnostic {
     int line;   // 1-based; 0 when the position is unknown
     int column; // 1-based
     std::string message;
+    std::string code = {}; // stable code of the report kind, printed as [CODE]
 };
 
 struct CheckResult {
