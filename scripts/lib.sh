@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # The preamble the scripts of this folder share. Sourced, never run:
 #
 #   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -10,8 +11,12 @@
 #   usage                      prints the script's header comment
 #   parse_args HANDLER ARGS... the argument loop (below)
 
+# The scripts that source this file read these.
+# shellcheck disable=SC2034
 prog=${0##*/}
+# shellcheck disable=SC2034
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck disable=SC2034
 jobs=$(nproc 2>/dev/null || echo 2)
 lib_script=${BASH_SOURCE[1]}
 
