@@ -32,7 +32,7 @@ programs=(
     "instance_test *"
     "document_test *"
     "lifetime_test *"
-    "records_test -ReleaseOrder.*:ClearMainTypeList.DestroysRecordsAndKeepsStorageForReuse:FailureInjection.*:HostStringFailure.*:AppendFailure.*:CopyFailure.*:AssignFailure.*"
+    "records_test -ReleaseOrder.*:ClearMainTypeList.DestroysRecordsAndKeepsStorageForReuse:FailureInjection.*:HostStringFailure.*:AppendFailure/*:CopyFailure.*:AssignFailure.*"
 )
 
 scripts/install-deps.sh base
