@@ -185,7 +185,7 @@ template <typename Record> class AppendFailure : public testing::Test {
 };
 
 using Records = testing::Types<CChannelSubTypeGroup, CChannelMainType, CChannelTypeConfigInfo>;
-TYPED_TEST_SUITE(AppendFailure, Records, KindNames);
+TYPED_TEST_SUITE(AppendFailure, Records);
 
 TYPED_TEST(AppendFailure, LeavesTheRecordAsItWas)
 {

@@ -5,8 +5,6 @@
 #ifndef CHANNELTYPE_TESTS_RECORDKINDS_H
 #define CHANNELTYPE_TESTS_RECORDKINDS_H
 
-#include <string>
-
 #include "CatalogueAccess.h"
 #include "RecordViews.h"
 
@@ -24,7 +22,6 @@ template <typename Record> struct Kind;
 
 template <> struct Kind<CChannelSubTypeGroup> {
     using Element = stChannelSubType;
-    static constexpr const char* kName = "Group";
 
     static CChannelSubTypeGroup Make(Role role, int size)
     {
@@ -56,7 +53,6 @@ template <> struct Kind<CChannelSubTypeGroup> {
 
 template <> struct Kind<CChannelMainType> {
     using Element = CChannelSubTypeGroup;
-    static constexpr const char* kName = "MainType";
 
     static CChannelMainType Make(Role role, int size)
     {
@@ -97,7 +93,6 @@ template <> struct Kind<CChannelMainType> {
 
 template <> struct Kind<CChannelTypeConfigInfo> {
     using Element = CChannelMainType;
-    static constexpr const char* kName = "Catalogue";
 
     static CChannelTypeConfigInfo Make(Role role, int size)
     {
@@ -126,11 +121,6 @@ template <> struct Kind<CChannelTypeConfigInfo> {
         mainType.SetTypeName(L"changed element");
         mainType.Push_back(MakeGroup(L"added", {{5, L"x"}}));
     }
-};
-
-// Names the typed test cases after the record.
-struct KindNames {
-    template <typename Record> static std::string GetName(int) { return Kind<Record>::kName; }
 };
 
 } // namespace RecordViews

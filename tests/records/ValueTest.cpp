@@ -16,7 +16,7 @@ template <typename Record> class RecordValue : public testing::Test {
 };
 
 using Records = testing::Types<CChannelSubTypeGroup, CChannelMainType, CChannelTypeConfigInfo>;
-TYPED_TEST_SUITE(RecordValue, Records, KindNames);
+TYPED_TEST_SUITE(RecordValue, Records);
 
 TYPED_TEST(RecordValue, CopyIsEqualAndIndependent)
 {
