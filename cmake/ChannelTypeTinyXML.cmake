@@ -10,10 +10,11 @@ if(CHANNELTYPE_TINYXML_FROM_SOURCE)
     # Built at configure time into the build tree, with the compiler and
     # flags of this build (cross compiler, sanitizers, fuzzing), then used as
     # a source-built TinyXML below. The script skips work that is up to date.
-    set(CHANNELTYPE_TINYXML_ROOT "${CMAKE_BINARY_DIR}/_deps/tinyxml")
+    set(CHANNELTYPE_TINYXML_ROOT "${PROJECT_BINARY_DIR}/_deps/tinyxml")
     string(TOUPPER "${CMAKE_BUILD_TYPE}" _ct_build_type)
     set(_ct_tinyxml_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_ct_build_type}}")
-    if(CMAKE_POSITION_INDEPENDENT_CODE AND CMAKE_CXX_COMPILE_OPTIONS_PIC)
+    # Linked into the library's shared objects: position-independent always.
+    if(CMAKE_CXX_COMPILE_OPTIONS_PIC)
         string(APPEND _ct_tinyxml_flags " ${CMAKE_CXX_COMPILE_OPTIONS_PIC}")
     endif()
     if(CMAKE_CXX_COMPILE_OPTIONS_VISIBILITY AND NOT WIN32)
@@ -26,7 +27,7 @@ if(CHANNELTYPE_TINYXML_FROM_SOURCE)
     execute_process(
         COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/build-tinyxml.sh"
             --prefix "${CHANNELTYPE_TINYXML_ROOT}"
-            --cache "${CMAKE_BINARY_DIR}/_deps/tinyxml-src"
+            --cache "${PROJECT_BINARY_DIR}/_deps/tinyxml-src"
             --cxx "${CMAKE_CXX_COMPILER}"
             --cxxflags "${_ct_tinyxml_flags}"
             --ar "${CMAKE_AR}"

@@ -20,8 +20,7 @@
 # flags and archiver.
 set -euo pipefail
 
-prog=${0##*/}
-die() { echo "$prog: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 prefix=""
 cache=""
@@ -29,17 +28,18 @@ cxx=${CXX:-c++}
 cxxflags=${CXXFLAGS:-}
 ar=${AR:-ar}
 
-while [ $# -gt 0 ]; do
+option() {
     case $1 in
-        --prefix) prefix=${2:?}; shift 2 ;;
-        --cache) cache=${2:?}; shift 2 ;;
-        --cxx) cxx=${2:?}; shift 2 ;;
-        --cxxflags) cxxflags=${2-}; shift 2 ;;
-        --ar) ar=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,21s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        *) die "unknown argument: $1" ;;
+        --prefix) prefix=${2-} ;;
+        --cache) cache=${2-} ;;
+        --cxx) cxx=${2-} ;;
+        --cxxflags) cxxflags=${2-} ;;
+        --ar) ar=${2-} ;;
+        *) return 1 ;;
     esac
-done
+    used=2
+}
+parse_args option "$@"
 [ -n "$prefix" ] || die "--prefix is required"
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)

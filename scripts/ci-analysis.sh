@@ -13,23 +13,21 @@
 # NOLINT(check) comment that says why.
 set -euo pipefail
 
-prog=${0##*/}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
 
 build_dir=build/dev
-while [ $# -gt 0 ]; do
+option() {
     case $1 in
-        --build-dir) build_dir=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        *) echo "$prog: unknown argument: $1" >&2; exit 2 ;;
+        --build-dir) build_dir=${2-}; used=2 ;;
+        *) return 1 ;;
     esac
-done
+}
+parse_args option "$@"
 
 scripts/install-deps.sh base analysis
 cmake --preset dev -B "$build_dir" >/dev/null
 
-jobs=$(nproc 2>/dev/null || echo 2)
 logs="$build_dir/analysis"
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -13,22 +13,21 @@
 # DIR/ci/TARGET/artifacts/; once fixed, it belongs in fuzz/TARGET_seeds/.
 set -euo pipefail
 
-prog=${0##*/}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
 
 seconds=120
 build_dir=build/fuzz
 targets=()
-while [ $# -gt 0 ]; do
+option() {
     case $1 in
-        --seconds) seconds=${2:?}; shift 2 ;;
-        --build-dir) build_dir=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        -*) echo "$prog: unknown argument: $1" >&2; exit 2 ;;
-        *) targets+=("$1"); shift ;;
+        --seconds) seconds=${2-}; used=2 ;;
+        --build-dir) build_dir=${2-}; used=2 ;;
+        -*) return 1 ;;
+        *) targets+=("$1"); used=1 ;;
     esac
-done
+}
+parse_args option "$@"
 [ ${#targets[@]} -gt 0 ] || targets=(load shape_scan)
 
 scripts/install-deps.sh base fuzz

@@ -14,18 +14,17 @@
 # Suppressions (scripts/valgrind.supp) cover reports inside glibc only.
 set -euo pipefail
 
-prog=${0##*/}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
 
 build_dir=build/dev
-while [ $# -gt 0 ]; do
+option() {
     case $1 in
-        --build-dir) build_dir=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        *) echo "$prog: unknown argument: $1" >&2; exit 2 ;;
+        --build-dir) build_dir=${2-}; used=2 ;;
+        *) return 1 ;;
     esac
-done
+}
+parse_args option "$@"
 
 # Program name, then the GoogleTest filter it runs with.
 programs=(
@@ -33,7 +32,7 @@ programs=(
     "instance_test *"
     "document_test *"
     "lifetime_test *"
-    "records_test -ReleaseOrder.*:ClearMainTypeList.DestroysRecordsAndKeepsStorageForReuse:FailureInjection.*:HostStringFailure.*:AppendFailure.*:CopyFailure.*:AssignFailure.*"
+    "records_test -ReleaseOrder.*:ClearMainTypeList.DestroysRecordsAndKeepsStorageForReuse:FailureInjection.*:HostStringFailure.*:AppendFailure/*:CopyFailure.*:AssignFailure.*"
 )
 
 scripts/install-deps.sh base
@@ -58,7 +57,6 @@ run_one() {
     echo "$rc $((SECONDS - started))" >"$logs/$name.status"
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
 running=0
 for entry in "${programs[@]}"; do
     run_one "${entry%% *}" "${entry#* }" &

@@ -5,36 +5,21 @@
 #
 #   bash scripts/ci-windows.sh
 #
-# Installs what is missing first (apt-get, with sudo when not root). Exits
-# non-zero on any failure.
+# Installs what is missing first (scripts/install-deps.sh base windows).
+# Exits non-zero on any failure.
 set -euo pipefail
 
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-prog=${0##*/}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+parse_args no_args "$@"
+cd "$root"
 started=$SECONDS
 say() { echo "== $prog: $*"; }
 
 # --- Tools ---------------------------------------------------------------------
 
-packages=(g++-mingw-w64-x86-64 wine wine64 dpkg-dev
-          cmake ninja-build g++ pkg-config libtinyxml-dev googletest libgtest-dev
-          libcli11-dev nlohmann-json3-dev)
-missing=()
-for pkg in "${packages[@]}"; do
-    if [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" != "install ok installed" ]; then
-        missing+=("$pkg")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "$prog: not root and no sudo; install ${missing[*]}" >&2; exit 1; }
-        as_root=(sudo)
-    fi
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+# The native tool chain (the native chtypes for the comparison, GoogleTest's
+# sources for the cross build) and the cross tool chain with Wine.
+scripts/install-deps.sh base windows
 
 # --- Cross build and the suite under Wine ---------------------------------------
 

@@ -16,7 +16,7 @@
 # the script changes nothing and returns at once. Uses sudo when not root.
 set -euo pipefail
 
-prog=${0##*/}
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 packages_of() {
     case $1 in
@@ -30,13 +30,16 @@ packages_of() {
     esac
 }
 
-[ $# -gt 0 ] || set -- base
+sets=()
+add_set() {
+    sets+=("$1")
+    used=1
+}
+parse_args add_set "$@"
+[ ${#sets[@]} -gt 0 ] || sets=(base)
 
 wanted=()
-for set_name in "$@"; do
-    case $set_name in
-        -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    esac
+for set_name in "${sets[@]}"; do
     list=$(packages_of "$set_name") || exit 2
     read -r -a names <<<"$list"
     wanted+=("${names[@]}")

@@ -7,7 +7,8 @@
 # library version, the number of main types and the first one's name.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+parse_args no_args "$@"
 cd "$root"
 
 sample="$root/data/channeltype.xml"

@@ -6,10 +6,8 @@
 #   run-tests.sh [extra ctest arguments...]
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
-
-jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/install-deps.sh base
 cmake --preset dev

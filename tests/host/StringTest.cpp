@@ -154,11 +154,10 @@ TEST(DecodeAssignment, MatchesTheConstructorForUtf8Text)
     }
 }
 
-TEST(StringLayout, IsOnePointerWideWithoutVirtuals)
-{
-    EXPECT_EQ(sizeof(CMSStringEx), sizeof(void*));
-    EXPECT_FALSE(std::is_polymorphic<CMSStringEx>::value);
-}
+// The library's records hold the string by value: its layout is part of
+// the host's binary interface.
+static_assert(sizeof(CMSStringEx) == sizeof(void*), "CMSStringEx must be one pointer wide");
+static_assert(!std::is_polymorphic<CMSStringEx>::value, "CMSStringEx must have no virtual functions");
 
 TEST(StringEmpty, EveryEmptyStringConvertsToEmptyTextNotNull)
 {
@@ -176,47 +175,17 @@ TEST(StringEmpty, EveryEmptyStringConvertsToEmptyTextNotNull)
     assignedNullNarrow = "x";
     assignedNullNarrow = static_cast<const char*>(nullptr);
     CMSStringEx copiedEmpty(byDefault);
+    CMSStringEx assignedEmptyString;
+    assignedEmptyString = L"x";
+    assignedEmptyString = byDefault;
 
     const CMSStringEx* all[] = {&byDefault, &fromEmptyNarrow, &fromNullNarrow, &fromZeroByte, &assignedEmptyWide,
-        &assignedNullWide, &assignedNullNarrow, &copiedEmpty};
+        &assignedNullWide, &assignedNullNarrow, &copiedEmpty, &assignedEmptyString};
     for (const CMSStringEx* s : all) {
         const wchar_t* p = *s;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p[0], L'\0');
     }
-}
-
-TEST(StringValue, CopyConstructionIsIndependent)
-{
-    auto original = std::make_unique<CMSStringEx>();
-    *original = L"first name";
-    CMSStringEx copy(*original);
-    // Copies share the text until one of them is given new text.
-    EXPECT_EQ(static_cast<const wchar_t*>(copy), static_cast<const wchar_t*>(*original));
-
-    *original = L"changed";
-    EXPECT_EQ(Text(copy), L"first name");
-    original.reset();
-    EXPECT_EQ(Text(copy), L"first name");
-}
-
-TEST(StringValue, CopyAssignmentIsIndependent)
-{
-    CMSStringEx source;
-    source = L"\u4E2D\u6587 source";
-    CMSStringEx target;
-    target = L"old target text";
-    target = source;
-    EXPECT_EQ(Text(target), L"\u4E2D\u6587 source");
-
-    source = L"changed";
-    EXPECT_EQ(Text(target), L"\u4E2D\u6587 source");
-    target = L"target changed";
-    EXPECT_EQ(Text(source), L"changed");
-
-    CMSStringEx empty;
-    target = empty;
-    EXPECT_EQ(Text(target), L"");
 }
 
 TEST(StringValue, SelfAssignmentLeavesTheTextUnchanged)
@@ -288,6 +257,9 @@ TEST_P(SharedChange, ChangingEitherSideLeavesTheOther)
         CMSStringEx byAssignment;
         byAssignment = L"old";
         byAssignment = source;
+        // Copies share the text until one of them is given new text.
+        EXPECT_EQ(static_cast<const wchar_t*>(byConstruction), static_cast<const wchar_t*>(source));
+        EXPECT_EQ(static_cast<const wchar_t*>(byAssignment), static_cast<const wchar_t*>(source));
 
         CMSStringEx& changed = changeSource ? source : byConstruction;
         GetParam().apply(changed);

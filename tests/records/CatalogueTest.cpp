@@ -1,5 +1,6 @@
 // The catalogue: lookups by id, positional access, the internal list
-// operations, copies, assignment and the class-wide loaded flag.
+// operations and the class-wide loaded flag. Its copies, assignment and
+// appends are tested with the other records' in ValueTest.cpp.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -188,72 +189,6 @@ TEST(CatalogueList, ClearThenThreeAppendsKeepsTheAppendOrder)
         EXPECT_EQ(View(*catalogue.GetMainTypeByIndex(i)), View(expected)) << "position " << i;
     }
     EXPECT_STREQ(catalogue.GetMainTypeName(30), L"r0");
-}
-
-TEST(CatalogueList, AppendedRecordIsACopy)
-{
-    CChannelTypeConfigInfo catalogue;
-    CChannelMainType record = MakeNumberedMainType(L"r", 4, 2);
-    const MainTypeView original = View(record);
-    CatalogueAccess::PushBackMainType(catalogue, record);
-    record.SetTypeName(L"changed");
-    record.GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(77, L"new"));
-    EXPECT_EQ(View(*catalogue.GetMainTypeByIndex(0)), original);
-}
-
-// --- Copies and assignment ---------------------------------------------------------
-
-TEST(CatalogueCopy, CopyIsEqualAndIndependent)
-{
-    auto source = std::make_unique<CChannelTypeConfigInfo>(MakeNumberedCatalogue(L"src", 4));
-    const std::vector<MainTypeView> original = View(*source);
-
-    CChannelTypeConfigInfo copy(*source);
-    EXPECT_EQ(View(copy), original);
-
-    copy.GetMainTypeByIndex(1)->SetTypeName(L"changed");
-    copy.GetMainTypeByIndex(2)->GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(5, L"x"));
-    EXPECT_EQ(View(*source), original);
-
-    const std::vector<MainTypeView> copyView = View(copy);
-    source.reset();
-    EXPECT_EQ(View(copy), copyView);
-    EXPECT_STREQ(copy.GetMainTypeName(1), L"src/0");
-
-    CChannelTypeConfigInfo empty;
-    CChannelTypeConfigInfo emptyCopy(empty);
-    EXPECT_EQ(emptyCopy.GetMainTypeCount(), 0);
-}
-
-TEST(CatalogueAssign, TargetEndsWithTheSourceRecordsInOrder)
-{
-    struct SizePair {
-        int source;
-        int target;
-    };
-    const SizePair cases[] = {{2, 5}, {5, 2}, {0, 3}, {3, 0}, {3, 3}, {1, 8}, {8, 1}};
-    for (const SizePair& sizes : cases) {
-        SCOPED_TRACE(testing::Message() << sizes.source << " records over " << sizes.target);
-        CChannelTypeConfigInfo source = MakeNumberedCatalogue(L"src", sizes.source, 3);
-        CChannelTypeConfigInfo target = MakeNumberedCatalogue(L"dst", sizes.target, 1);
-        const std::vector<MainTypeView> sourceView = View(source);
-        EXPECT_EQ(&(target = source), &target);
-        EXPECT_EQ(View(target), sourceView);
-        if (target.GetMainTypeCount() > 0)
-            target.GetMainTypeByIndex(0)->SetTypeName(L"changed");
-        EXPECT_EQ(View(source), sourceView);
-    }
-}
-
-TEST(CatalogueAssign, SelfAssignmentChangesNothing)
-{
-    CChannelTypeConfigInfo catalogue = MakeNumberedCatalogue(L"c", 4);
-    const std::vector<MainTypeView> view = View(catalogue);
-    const Layout layout = LayoutOf(catalogue);
-    CChannelTypeConfigInfo& alias = catalogue;
-    catalogue = alias;
-    EXPECT_EQ(View(catalogue), view);
-    EXPECT_EQ(LayoutOf(catalogue), layout);
 }
 
 // --- The class-wide loaded flag --------------------------------------------------------

@@ -10,7 +10,7 @@
 
 #include "CatalogueAccess.h"
 #include "FailingAllocator.h"
-#include "RecordViews.h"
+#include "RecordKinds.h"
 
 namespace {
 
@@ -162,105 +162,50 @@ TEST_F(HostStringFailure, CopiesAllocateNothing)
 
 // --- Appends: the list is exactly as before --------------------------------------------
 
-struct GroupAppend {
-    GroupAppend(int size, bool ownElement)
-        : group(MakeNumberedGroup(L"g", size)),
-          external(MakeSubType(99, L"appended")),
-          argument(ownElement ? group.GetByIndex(size - 1) : &external),
-          view(View(group)),
-          layout(LayoutOf(group))
+// A record, the argument to append (a new element, or one the record holds
+// itself) and how the record was before.
+template <typename Record> struct AppendCase {
+    using K = Kind<Record>;
+    AppendCase(int size, bool ownElement)
+        : record(K::Make(Role::Source, size)),
+          external(K::MakeElement()),
+          argument(ownElement ? K::Own(record) : &external),
+          view(View(record)),
+          layout(LayoutOf(record))
     {
     }
-    CChannelSubTypeGroup group;
-    stChannelSubType external;
-    const stChannelSubType* argument;
-    GroupView view;
+    Record record;
+    typename K::Element external;
+    const typename K::Element* argument;
+    decltype(View(std::declval<Record&>())) view;
     Layout layout;
 };
 
-TEST(AppendFailure, SubTypeAppendLeavesTheGroupAsItWas)
+template <typename Record> class AppendFailure : public testing::Test {
+};
+
+using Records = testing::Types<CChannelSubTypeGroup, CChannelMainType, CChannelTypeConfigInfo>;
+TYPED_TEST_SUITE(AppendFailure, Records);
+
+TYPED_TEST(AppendFailure, LeavesTheRecordAsItWas)
 {
+    using K = Kind<TypeParam>;
     long total = 0;
     for (int size = 0; size <= 9; ++size) {
         for (bool own : {false, true}) {
-            if (own && size == 0)
+            TypeParam probe = K::Make(Role::Source, size);
+            if (own && K::Own(probe) == nullptr)
                 continue;
-            SCOPED_TRACE(testing::Message() << size << " sub-types, " << (own ? "own element" : "new element"));
-            const long failures = SweepAllocationFailures([&] { return GroupAppend(size, own); },
-                [](GroupAppend& f) { f.group.Push_back(*f.argument); },
-                [](GroupAppend& f, long unreleased) {
+            SCOPED_TRACE(testing::Message() << "list of " << size << ", " << (own ? "own element" : "new element"));
+            const long failures = SweepAllocationFailures([&] { return AppendCase<TypeParam>(size, own); },
+                [](AppendCase<TypeParam>& f) { K::Append(f.record, *f.argument); },
+                [](AppendCase<TypeParam>& f, long unreleased) {
                     EXPECT_EQ(unreleased, 0);
-                    EXPECT_EQ(View(f.group), f.view);
-                    EXPECT_EQ(LayoutOf(f.group), f.layout);
+                    EXPECT_EQ(View(f.record), f.view);
+                    EXPECT_EQ(LayoutOf(f.record), f.layout);
                 });
             total += failures;
         }
-    }
-    EXPECT_GT(total, 0) << "not even growing the list failed";
-}
-
-struct GroupListAppend {
-    GroupListAppend(int groups, bool ownUnnamed)
-        : mainType(MakeNumberedMainType(L"m", 1, groups, 3)),
-          external(MakeNumberedGroup(L"appended", 4)),
-          argument(ownUnnamed ? mainType.GetSubTypeGroup() : &external),
-          view(View(mainType)),
-          layout(LayoutOf(mainType))
-    {
-    }
-    CChannelMainType mainType;
-    CChannelSubTypeGroup external;
-    const CChannelSubTypeGroup* argument;
-    MainTypeView view;
-    Layout layout;
-};
-
-TEST(AppendFailure, GroupAppendLeavesTheMainTypeAsItWas)
-{
-    long total = 0;
-    for (int groups = 0; groups <= 5; ++groups) {
-        for (bool own : {false, true}) {
-            SCOPED_TRACE(testing::Message() << groups << " groups, " << (own ? "own unnamed group" : "new group"));
-            const long failures = SweepAllocationFailures([&] { return GroupListAppend(groups, own); },
-                [](GroupListAppend& f) { f.mainType.Push_back(*f.argument); },
-                [](GroupListAppend& f, long unreleased) {
-                    EXPECT_EQ(unreleased, 0);
-                    EXPECT_EQ(View(f.mainType), f.view);
-                    EXPECT_EQ(LayoutOf(f.mainType), f.layout);
-                });
-            total += failures;
-        }
-    }
-    EXPECT_GT(total, 0) << "not even growing the list failed";
-}
-
-struct MainTypeAppend {
-    explicit MainTypeAppend(int records)
-        : catalogue(MakeNumberedCatalogue(L"c", records)),
-          record(MakeNumberedMainType(L"appended", 50, 2)),
-          view(View(catalogue)),
-          layout(LayoutOf(catalogue))
-    {
-    }
-    CChannelTypeConfigInfo catalogue;
-    CChannelMainType record;
-    std::vector<MainTypeView> view;
-    Layout layout;
-};
-
-TEST(AppendFailure, PushBackMainTypeLeavesTheCatalogueAsItWas)
-{
-    long total = 0;
-    for (int records = 0; records <= 5; ++records) {
-        SCOPED_TRACE(testing::Message() << records << " records");
-        const long failures = SweepAllocationFailures([&] { return MainTypeAppend(records); },
-            [](MainTypeAppend& f) { CatalogueAccess::PushBackMainType(f.catalogue, f.record); },
-            [](MainTypeAppend& f, long unreleased) {
-                EXPECT_EQ(unreleased, 0);
-                EXPECT_EQ(View(f.catalogue), f.view);
-                EXPECT_EQ(LayoutOf(f.catalogue), f.layout);
-            });
-        total += failures;
     }
     EXPECT_GT(total, 0) << "not even growing the list failed";
 }

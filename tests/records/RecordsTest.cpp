@@ -1,5 +1,7 @@
-// Sub-type, group and main-type records: defaults, setters, appends, deep
-// copies and assignment.
+// Sub-type, group and main-type records: defaults, setters, appends,
+// positions, and the copies and assignments particular to one record. What
+// copies, assignments and appends do alike for every record that owns a
+// list is in ValueTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,37 +46,6 @@ TEST(RecordDefaults, NewRecordsAreEmpty)
     CChannelMainType mainType;
     EXPECT_EQ(View(mainType), (MainTypeView{0, L"", 0, false, GroupView{L"", {}}, {}}));
     EXPECT_NE(mainType.GetSubTypeGroup(), nullptr);
-}
-
-// Setters store exactly the value given, and touch no other field.
-TEST(RecordSetters, NumericFieldsRoundTripAtEveryWidth)
-{
-    struct Case {
-        unsigned char typeId;
-        ChannelULong defaultId;
-    };
-    const Case cases[] = {
-        {0, 0},
-        {1, 1},
-        {127, 0x7FFFFFFFu},
-        {128, 0x80000000u},
-        {255, 0xFFFFFFFFu},
-        {255, 0},
-        {0, 0xFFFFFFFFu},
-    };
-    CChannelMainType mainType = MakeMainType({9, L"keep", 77, true, {{4, L"four"}}}, {MakeGroup(L"g", {{5, L"five"}})});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type id " << unsigned(c.typeId) << ", default id " << c.defaultId);
-        mainType.SetTypeID(c.typeId);
-        mainType.SetDefaultID(c.defaultId);
-        MainTypeView view = View(mainType);
-        EXPECT_EQ(view.typeId, c.typeId);
-        EXPECT_EQ(view.defaultId, c.defaultId);
-        EXPECT_EQ(view.name, L"keep");
-        EXPECT_TRUE(view.classified);
-        EXPECT_EQ(view.unnamed, (GroupView{L"", {{4, L"four"}}}));
-        EXPECT_EQ(view.groups, (std::vector<GroupView>{{L"g", {{5, L"five"}}}}));
-    }
 }
 
 TEST(RecordSetters, ClassifyFlagChangesNeitherList)
@@ -126,37 +97,6 @@ TEST(RecordAppend, SameSubTypeThreeTimesGivesThreeSeparateRecords)
     EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{7, L"seven"}, {8, L"eight"}, {7, L"seven"}}));
     EXPECT_EQ(subType.dwSubTypeID, 7u);
     EXPECT_STREQ(static_cast<const wchar_t*>(subType.strSubTypeName), L"seven");
-}
-
-TEST(RecordAppend, StoredSubTypeIsIndependentOfTheArgument)
-{
-    CChannelSubTypeGroup group;
-    {
-        stChannelSubType argument = MakeSubType(1, L"one");
-        group.Push_back(argument);
-        argument.dwSubTypeID = 2;
-        argument.strSubTypeName = L"changed";
-        EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{1, L"one"}}));
-
-        group.GetByIndex(0)->strSubTypeName = L"stored";
-        group.GetByIndex(0)->dwSubTypeID = 3;
-        EXPECT_EQ(argument.dwSubTypeID, 2u);
-        EXPECT_STREQ(argument.strSubTypeName, L"changed");
-    }
-    EXPECT_EQ(View(group).subTypes, (std::vector<SubTypeView>{{3, L"stored"}}));
-}
-
-TEST(RecordAppend, StoredGroupIsIndependentOfTheArgument)
-{
-    CChannelMainType mainType;
-    {
-        CChannelSubTypeGroup argument = MakeGroup(L"g", {{1, L"one"}});
-        mainType.Push_back(argument);
-        argument.SetGroupName(L"renamed");
-        argument.Push_back(MakeSubType(2, L"two"));
-        argument.GetByIndex(0)->strSubTypeName = L"changed";
-    }
-    EXPECT_EQ(View(mainType).groups, (std::vector<GroupView>{{L"g", {{1, L"one"}}}}));
 }
 
 // Push_back on a main type always adds a named group, whatever the flag.
@@ -263,104 +203,7 @@ TEST(RecordCopy, MainTypeCopiesAllSixFields)
         EXPECT_EQ(std::count(sourceElements.begin(), sourceElements.end(), p), 0) << p;
 }
 
-TEST(RecordCopy, ChangingTheCopyLeavesTheSourceAndViceVersa)
-{
-    CChannelMainType source = MakeNumberedMainType(L"src", 4, 2);
-    const MainTypeView original = View(source);
-
-    CChannelMainType copy(source);
-    copy.SetTypeName(L"copy");
-    copy.GetSubTypeGroup()->Push_back(MakeSubType(1, L"x"));
-    copy.GetSubTypeGroup_ByIndex(0)->SetGroupName(L"renamed");
-    copy.GetSubTypeGroup_ByIndex(1)->GetByIndex(0)->strSubTypeName = L"changed";
-    *copy.GetSubTypeGroup_ByIndex(1) = MakeGroup(L"assigned", {});
-    copy.Push_back(MakeGroup(L"extra", {}));
-    EXPECT_EQ(View(source), original);
-
-    const MainTypeView copyView = View(copy);
-    source.SetTypeName(L"source changed");
-    source.GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(8, L"y"));
-    source.Push_back(MakeGroup(L"more", {}));
-    EXPECT_EQ(View(copy), copyView);
-}
-
-TEST(RecordCopy, CopyOutlivesItsSource)
-{
-    auto group = std::make_unique<CChannelSubTypeGroup>(MakeNumberedGroup(L"g", 3));
-    auto mainType = std::make_unique<CChannelMainType>(MakeNumberedMainType(L"m", 2, 2));
-    const GroupView groupView = View(*group);
-    const MainTypeView mainView = View(*mainType);
-
-    CChannelSubTypeGroup groupCopy(*group);
-    CChannelMainType mainCopy(*mainType);
-    group.reset();
-    mainType.reset();
-    EXPECT_EQ(View(groupCopy), groupView);
-    EXPECT_EQ(View(mainCopy), mainView);
-}
-
 // --- Assignment ------------------------------------------------------------------
-
-// Sizes of source and target lists: shorter to longer, longer to shorter,
-// to and from empty, equal, and a source that outgrows the target's storage.
-struct SizePair {
-    int source;
-    int target;
-};
-const SizePair kSizePairs[] = {{2, 5}, {5, 2}, {0, 3}, {3, 0}, {4, 4}, {1, 9}, {9, 1}};
-
-TEST(RecordAssign, GroupEndsExactlyAsTheSource)
-{
-    for (const SizePair& sizes : kSizePairs) {
-        SCOPED_TRACE(testing::Message() << sizes.source << " sub-types over " << sizes.target);
-        CChannelSubTypeGroup source = MakeNumberedGroup(L"src", sizes.source, 100);
-        CChannelSubTypeGroup target = MakeNumberedGroup(L"dst", sizes.target, 1);
-        const GroupView sourceView = View(source);
-        target = source;
-        EXPECT_EQ(View(target), sourceView);
-        EXPECT_EQ(View(source), sourceView);
-        // Deep: renaming the target's elements leaves the source alone.
-        if (target.GetCount() > 0)
-            target.GetByIndex(0)->strSubTypeName = L"changed";
-        EXPECT_EQ(View(source), sourceView);
-    }
-}
-
-TEST(RecordAssign, MainTypeEndsExactlyAsTheSource)
-{
-    for (const SizePair& sizes : kSizePairs) {
-        SCOPED_TRACE(testing::Message() << sizes.source << " groups over " << sizes.target);
-        CChannelMainType source = MakeNumberedMainType(L"src", 200, sizes.source, 3);
-        CChannelMainType target = MakeNumberedMainType(L"dst", 7, sizes.target, 1);
-        target.GetSubTypeGroup()->Push_back(MakeSubType(42, L"only in target"));
-        const MainTypeView sourceView = View(source);
-        target = source;
-        EXPECT_EQ(View(target), sourceView);
-        if (target.GetSubTypeGroupCount() > 0)
-            target.GetSubTypeGroup_ByIndex(0)->Push_back(MakeSubType(1, L"x"));
-        target.GetSubTypeGroup()->SetGroupName(L"changed");
-        EXPECT_EQ(View(source), sourceView);
-    }
-}
-
-TEST(RecordAssign, SelfAssignmentChangesNothing)
-{
-    CChannelSubTypeGroup group = MakeNumberedGroup(L"g", 3);
-    CChannelMainType mainType = MakeNumberedMainType(L"m", 3, 3);
-    const GroupView groupView = View(group);
-    const MainTypeView mainView = View(mainType);
-    const Layout groupLayout = LayoutOf(group);
-    const Layout mainLayout = LayoutOf(mainType);
-
-    CChannelSubTypeGroup& groupAlias = group;
-    CChannelMainType& mainAlias = mainType;
-    EXPECT_EQ(&(group = groupAlias), &group);
-    EXPECT_EQ(&(mainType = mainAlias), &mainType);
-    EXPECT_EQ(View(group), groupView);
-    EXPECT_EQ(View(mainType), mainView);
-    EXPECT_EQ(LayoutOf(group), groupLayout);
-    EXPECT_EQ(LayoutOf(mainType), mainLayout);
-}
 
 // Assigning a main type's own unnamed group to one of its named groups, and
 // the reverse, reads the source while the target changes.

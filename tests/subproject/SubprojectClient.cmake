@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: MIT
+# Configures, builds and runs a client project that adds the source tree
+# with add_subdirectory().
+#
+# cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCLIENT_SOURCE=... -DCLIENT_MAIN=...
+#       -DCONFIG=... -DGENERATOR=... [-DMAKE_PROGRAM=...] -DCXX_COMPILER=...
+#       [-DCXX_FLAGS=...] [-DEXE_LINKER_FLAGS=...] [-DSHARED_LINKER_FLAGS=...]
+#       -P SubprojectClient.cmake
+cmake_minimum_required(VERSION 3.21)
+
+set(client_build "${WORK_DIR}/client")
+
+function(run step)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${step} failed (${rc})")
+    endif()
+endfunction()
+
+# A fresh build each time: the configure step is what is under test.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+set(configure_args -S "${CLIENT_SOURCE}" -B "${client_build}" -G "${GENERATOR}"
+    "-DCHANNELTYPE_TREE=${SOURCE_DIR}"
+    "-DCHANNELTYPE_CLIENT_MAIN=${CLIENT_MAIN}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}"
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+if(MAKE_PROGRAM)
+    list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+run("client configure" ${CMAKE_COMMAND} ${configure_args})
+run("client build" ${CMAKE_COMMAND} --build "${client_build}" --config "${CONFIG}")
+
+set(client "${client_build}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
+if(NOT EXISTS "${client}")
+    set(client "${client_build}/${CONFIG}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
+endif()
+
+# The library's build folder inside the client's has the layout of an
+# install prefix: the client finds the sample there by the default rule.
+set(clean_env ${CMAKE_COMMAND} -E env --unset=CHANNELTYPE_DATA_FILE --unset=LD_LIBRARY_PATH)
+run("client run" ${clean_env} "${client}" "${client_build}/channeltype")
