@@ -18,18 +18,16 @@ exempt=(
     '*.json'                   # JSON: presets, golden outputs (no comments in JSON)
     '*.xml'                    # XML documents: the sample, test documents, fuzz seeds (their bytes are the test)
     'fuzz/*_seeds/*'           # fuzz seeds of any kind
-    'fuzz/*.dict'              # libFuzzer dictionaries (test data)
+    'fuzz/*.dict'              # libFuzzer dictionaries: fuzzing input
     'tests/tool/documents/*'   # documents and their exact expected outputs
     'tests/tool/golden/*'      # golden outputs
     'tests/symbols/*.symbols'  # expected symbol lists, compared line by line
-    '*.supp'                   # suppression lists read by valgrind and cppcheck
     'LICENSE'                  # the licence itself
     '*.md'                     # prose
     '.gitignore'
     '.clang-format'            # tool settings, not source
     '.clang-tidy'
     'packaging/debian/changelog' # Debian changelog: no comment syntax
-    'packaging/debian/triggers'  # dpkg control file
 )
 
 missing=()
