@@ -35,10 +35,9 @@ build=build/package
 work=$build/ci
 packages=(libchanneltype1 libchanneltype-dev chtypes)
 started=$SECONDS
-step_started=$SECONDS
+# step TEXT: what comes next, with the seconds since the start.
 step() {
-    echo "$prog: $* (after $((SECONDS - started)) s; previous step $((SECONDS - step_started)) s)"
-    step_started=$SECONDS
+    echo "$prog: [$((SECONDS - started)) s] $*"
 }
 
 installed_ours() {
