@@ -19,9 +19,9 @@ set_target_properties(channeltype_host_headers PROPERTIES EXPORT_NAME host_heade
 # libraries to lib/.
 install(TARGETS channeltype channeltype_host channeltype_host_headers
     EXPORT ChannelTypeTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The public header includes "host/MSStringEx.h". The host's headers go into
@@ -29,20 +29,21 @@ install(TARGETS channeltype channeltype_host channeltype_host_headers
 # another package may own; the host target puts <prefix>/include/channeltype
 # on its clients' include path.
 install(FILES "${PROJECT_SOURCE_DIR}/include/channel/ChannelTypeConfigInfo.h"
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channel)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channel COMPONENT development)
 install(FILES
     "${PROJECT_SOURCE_DIR}/include/host/HostExport.h"
     "${PROJECT_SOURCE_DIR}/include/host/MSStringEx.h"
     "${PROJECT_SOURCE_DIR}/include/host/TvrDataFileHelper.h"
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channeltype/host)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channeltype/host COMPONENT development)
 
-# chtypes installs itself to bin/ (tools/CMakeLists.txt); its RPATH
-# ($ORIGIN/../lib) finds the libraries of the same prefix.
+# chtypes installs itself to bin/ (tools/CMakeLists.txt); the RUNPATHs of
+# the installed binaries are set in ChannelTypeRPath.cmake.
 
 install(EXPORT ChannelTypeTargets
     NAMESPACE ChannelType::
     FILE ChannelTypeTargets.cmake
-    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR})
+    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR}
+    COMPONENT development)
 
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/ChannelTypeConfig.cmake.in"
@@ -55,4 +56,10 @@ write_basic_package_version_file(
 install(FILES
     "${PROJECT_BINARY_DIR}/ChannelTypeConfig.cmake"
     "${PROJECT_BINARY_DIR}/ChannelTypeConfigVersion.cmake"
-    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR})
+    DESTINATION ${CHANNELTYPE_INSTALL_CMAKEDIR}
+    COMPONENT development)
+
+include(ChannelTypeRPath)
+include(ChannelTypePkgConfig)
+include(ChannelTypeCPack) # last: it reads the install components
+

@@ -26,5 +26,9 @@ function(channeltype_add_test name)
         target_include_directories(${name} PRIVATE ${arg_INCLUDES})
     endif()
     channeltype_warnings(${name})
-    gtest_discover_tests(${name} ${arg_DISCOVERY})
+    # Parameterised tests name their cases with name generators; CTest takes
+    # those names as they are, without gtest's "# GetParam() = ..." rendering
+    # of the parameter (a byte dump for a struct), so its lines keep a normal
+    # width.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES ${arg_DISCOVERY})
 endfunction()

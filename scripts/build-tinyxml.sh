@@ -8,6 +8,7 @@
 # header always uses the STL, so tinystr is not needed). The compiler, flags
 # and archiver come from the arguments, else from $CXX, $CXXFLAGS and $AR, so
 # one script serves the MinGW cross build and instrumented native builds.
+# TinyXML's licence: DIR/share/doc/tinyxml/copyright, from the source package.
 #
 # The source comes from `apt-get source tinyxml`, so dpkg-source applies
 # Debian's patches (security fixes among them). apt runs with a private
@@ -52,8 +53,10 @@ lib="$prefix/lib/libtinyxml.a"
 stamp="$prefix/lib/libtinyxml.stamp"
 want_stamp=$(printf 'cxx=%s\ncxxflags=%s\nar=%s\n' "$cxx" "$cxxflags" "$ar")
 
+licence="$prefix/share/doc/tinyxml/copyright"
+
 if [ -f "$lib" ] && [ "$lib" -nt "$script" ] && [ -f "$stamp" ] \
-   && [ "$(cat "$stamp")" = "$want_stamp" ] && [ -f "$prefix/include/tinyxml.h" ]; then
+   && [ "$(cat "$stamp")" = "$want_stamp" ] && [ -f "$prefix/include/tinyxml.h" ] && [ -f "$licence" ]; then
     echo "$prog: up to date: $lib"
     exit 0
 fi
@@ -160,5 +163,8 @@ mkdir -p "$prefix/lib" "$prefix/include"
 rm -f "$lib"
 "$ar" rcs "$lib" "${objs[@]}"
 cp "$src/tinyxml.h" "$prefix/include/"
+# TinyXML's licence, shipped beside ours by builds that link it statically.
+mkdir -p "${licence%/*}"
+cp "$src/debian/copyright" "$licence"
 printf '%s\n' "$want_stamp" > "$stamp"
 echo "$prog: built $lib"

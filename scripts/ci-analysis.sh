@@ -99,6 +99,9 @@ if [ "$cppcheck_rc" -ne 0 ] || [ "$cppcheck_diagnostics" -ne 0 ]; then
     cat "$logs/cppcheck.log"
 fi
 
+scripts/check-api-docs.sh --build-dir "$build_dir" # Doxygen over the public headers, warnings as errors
+scripts/check-spdx.sh                               # every source file names its licence
+
 echo "$prog: clang-format: $format_diagnostics diagnostics (${format_seconds} s);" \
      "clang-tidy: $tidy_files files, $tidy_diagnostics diagnostics (${tidy_seconds} s);" \
      "cppcheck: $cppcheck_diagnostics diagnostics (${cppcheck_seconds} s)"

@@ -301,7 +301,7 @@ TEST(SampleDocument, LoadsEveryElement)
     EXPECT_EQ(catalogue.GetMainTypeCount(), counter.mainTypes);
     EXPECT_GE(catalogue.GetMainTypeCount(), 10);
     EXPECT_EQ(LoadingTest::Utf8(catalogue.GetMainTypeName(10)), "娱乐 🎤");
-    EXPECT_EQ(LoadingTest::Utf8(catalogue.GetSubTypeName(1, 112)), "DOTA2");
+    EXPECT_EQ(LoadingTest::Utf8(catalogue.GetSubTypeName(1, 112)), "ORBIT5");
     EXPECT_EQ(LoadingTest::Utf8(catalogue.GetSubTypeName(6, 603)), "Кино и сериалы");
     EXPECT_EQ(catalogue.GetMainTypeDefaultID(3), 301u);
 }

@@ -1,7 +1,9 @@
 // Number texts read as a 32-bit atol, with what the reading found.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +75,35 @@ TEST_P(NumberTest, ReadsAsA32BitAtol)
     EXPECT_EQ(ReadNumber(c.text), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, NumberTest, ::testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberTest, ::testing::ValuesIn(kNumbers), [](const ::testing::TestParamInfo<NumberCase>& info) {
+        // The position, then the text spelt out: "2_minus1", "5_ws_12".
+        std::string name = std::to_string(info.index) + "_";
+        if (info.param.text == nullptr)
+            return name + "null";
+        if (*info.param.text == '\0')
+            return name + "empty";
+        bool inSpace = false;
+        for (const char* c = info.param.text; *c != '\0' && name.size() < 32; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(*c);
+            if (std::isspace(byte)) {
+                if (!inSpace)
+                    name += "ws_";
+                inSpace = true;
+                continue;
+            }
+            inSpace = false;
+            if (std::isalnum(byte))
+                name += *c;
+            else if (*c == '-')
+                name += "minus";
+            else if (*c == '+')
+                name += "plus";
+            else
+                name += "x";
+        }
+        return name;
+    });
 
 // Where the reading stopped and what the digits are worth, for messages that
 // quote the ignored rest or suggest the negative form of a large id.
