@@ -584,7 +584,12 @@ private:
             p = SkipSpaceFrom(p, bits);
         }
         if ((bits & kQuote) != 0) {
-            p = Chars(p + 1, (bits & kDoubleQuote) != 0 ? kReading.doubleQuoted : kReading.singleQuoted, values);
+            // One call for each table, so that each one is read as a constant.
+            if ((bits & kDoubleQuote) != 0) {
+                p = Chars(p + 1, kReading.doubleQuoted, values);
+            } else {
+                p = Chars(p + 1, kReading.singleQuoted, values);
+            }
             if (p == nullptr) {
                 return nullptr;
             }
