@@ -20,11 +20,13 @@
 // time, serve the two readings: single-byte (before a declaration decides,
 // or after one that names another encoding) and UTF-8.
 //
-// One lexer reads the grammar; one attribute reader serves elements and the
+// One lexer reads the grammar (instantiated once for each reading, so that
+// its tables are constants); one attribute reader serves elements and the
 // declaration, with a policy for what it keeps of a value: nothing, the
 // decoded "encoding" value, or the character references that single-byte
 // reading cuts. The driver at the end keeps the depth and the names of the
-// open elements.
+// open elements, and moves to UTF-8 reading where a declaration says so.
+// No locale function is called.
 //
 // The scan runs before every parse, so it is built for speed as well: one
 // table look-up classifies a byte, and its class is carried along so that
