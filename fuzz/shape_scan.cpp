@@ -51,20 +51,47 @@ constexpr std::size_t kMaxInput = std::size_t{1} << 16;
 const char* const kLocales[]
     = {"tr_TR.UTF-8", "tr_TR.ISO-8859-9", "en_US.ISO-8859-1", "ru_RU.KOI8-R", "zh_CN.GB18030", "C.UTF-8", "C"};
 
-// The locales of kLocales that can be made here, made once.
-const std::vector<locale_t>& Locales()
+// The locales of kLocales that can be made here. Made at start-up, before
+// libFuzzer counts allocations per input, and kept in static storage that no
+// destructor clears, so the leak check at exit still finds them.
+struct MadeLocales {
+    locale_t locales[sizeof(kLocales) / sizeof(kLocales[0])];
+    std::size_t count;
+
+    const locale_t* begin() const { return locales; }
+    const locale_t* end() const { return locales + count; }
+    bool empty() const { return count == 0; }
+    locale_t front() const { return locales[0]; }
+};
+
+MadeLocales MakeLocales()
 {
-    static const std::vector<locale_t> locales = [] {
-        std::vector<locale_t> made;
-        for (const char* name : kLocales) {
-            const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-            if (locale != static_cast<locale_t>(nullptr)) {
-                made.push_back(locale);
-            }
+    MadeLocales made{};
+    for (const char* name : kLocales) {
+        const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+        if (locale != static_cast<locale_t>(nullptr)) {
+            made.locales[made.count++] = locale;
         }
-        return made;
-    }();
-    return locales;
+    }
+    return made;
+}
+
+const MadeLocales kMadeLocales = MakeLocales();
+
+} // namespace
+
+// glibc keeps the names of locale files it loaded (from LOCPATH) in a cache
+// of its own, which the leak check at exit does not find.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:argz_add_sep\n";
+}
+
+namespace {
+
+const MadeLocales& Locales()
+{
+    return kMadeLocales;
 }
 
 struct TreeShape {
@@ -256,9 +283,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         || reference.shape.encoding != scan.encoding) {
         Fail("the scan with an observer", reference.shape.maxDepth, scan.maxDepth);
     }
+    // Each one a numeric reference of the text, none where UTF-8 reading is
+    // in force (from the byte-order mark or the deciding declaration on).
+    const bool utf8 = reference.shape.encoding == Channel::Doc::TextEncoding::Utf8;
     for (const Channel::Doc::CutReference& cut : reference.cuts) {
-        if (cut.offset + cut.length > length || text[cut.offset] != '&' || text[cut.offset + cut.length - 1] != ';'
-            || reference.shape.encoding == Channel::Doc::TextEncoding::Utf8) {
+        if (cut.offset + cut.length > length || text[cut.offset] != '&' || text[cut.offset + 1] != '#'
+            || text[cut.offset + cut.length - 1] != ';' || (utf8 && cut.offset > reference.shape.encodingOffset)) {
             Fail("a cut reference", static_cast<long>(cut.offset), static_cast<long>(cut.length));
         }
     }

@@ -20,11 +20,13 @@
 // time, serve the two readings: single-byte (before a declaration decides,
 // or after one that names another encoding) and UTF-8.
 //
-// One lexer reads the grammar; one attribute reader serves elements and the
+// One lexer reads the grammar (instantiated once for each reading, so that
+// its tables are constants); one attribute reader serves elements and the
 // declaration, with a policy for what it keeps of a value: nothing, the
 // decoded "encoding" value, or the character references that single-byte
 // reading cuts. The driver at the end keeps the depth and the names of the
-// open elements.
+// open elements, and moves to UTF-8 reading where a declaration says so.
+// No locale function is called.
 //
 // The scan runs before every parse, so it is built for speed as well: one
 // table look-up classifies a byte, and its class is carried along so that
@@ -341,18 +343,14 @@ enum class Markup {
 // there: it fails, or it reaches the end of the text. A result that points
 // at the terminator ends the scan as well. Where a function takes `bits`, it
 // holds the class of the byte at the position passed and receives the class
-// of the byte at the position returned.
-class Lexer {
+// of the byte at the position returned. One lexer for each reading, so that
+// every table look-up is one load from a constant.
+template <bool kUtf8> class Lexer {
 public:
     // `end` is the text's terminator.
-    Lexer(const Byte* end, bool condenseWhiteSpace, bool utf8)
-        : reading_(utf8 ? &kUtf8Reading : &kSingleByteReading), end_(end), condense_(condenseWhiteSpace)
-    {
-    }
+    Lexer(const Byte* end, bool condenseWhiteSpace) : end_(end), condense_(condenseWhiteSpace) {}
 
-    void SetUtf8(bool utf8) { reading_ = utf8 ? &kUtf8Reading : &kSingleByteReading; }
-    bool Utf8() const { return reading_->utf8; }
-    Class ClassOf(Byte c) const { return reading_->classes[c]; }
+    static Class ClassOf(Byte c) { return kReading.classes[c]; }
 
     // White space; in UTF-8 reading also the byte-order mark EF BB BF and the
     // non-characters EF BF BE and EF BF BF, wherever they occur.
@@ -446,11 +444,12 @@ public:
     // "<?xml" and then, until a '>' that is not inside a value: the
     // attributes "version", "encoding" and "standalone" (prefixes, any case),
     // read as element attributes are; anything else is skipped up to white
-    // space or '>'. `encoding`, unless null, receives the last "encoding"
-    // value.
-    const Byte* Declaration(const Byte* p, EncodingValue* encoding) const
+    // space or '>'. `encoding` receives the last "encoding" value.
+    const Byte* Declaration(const Byte* p, EncodingValue& encoding) const
     {
-        SkipValue skip;
+        // The other two values are read the same way and dropped.
+        EncodingValue dropped;
+        encoding.Clear();
         p += 5;
         while (*p != '\0') {
             if (*p == '>') {
@@ -461,14 +460,10 @@ public:
                 return nullptr;
             }
             if (StartsWith(p, "version", true) || StartsWith(p, "standalone", true)) {
-                p = DeclarationAttribute(p, skip);
+                p = DeclarationAttribute(p, dropped);
             } else if (StartsWith(p, "encoding", true)) {
-                if (encoding != nullptr) {
-                    encoding->Clear();
-                    p = DeclarationAttribute(p, *encoding);
-                } else {
-                    p = DeclarationAttribute(p, skip);
-                }
+                encoding.Clear();
+                p = DeclarationAttribute(p, encoding);
             } else {
                 while (*p != '\0' && *p != '>' && (ClassOf(*p) & kSpace) == 0) {
                     ++p;
@@ -565,7 +560,7 @@ public:
     const Byte* Text(const Byte* p, const Byte* raw) const
     {
         SkipValue skip;
-        p = Chars(condense_ ? p : raw, reading_->text, skip);
+        p = Chars(condense_ ? p : raw, kReading.text, skip);
         // The parser fails unless something follows the '<'.
         return (p != nullptr && p[1] != '\0') ? p : nullptr;
     }
@@ -591,7 +586,12 @@ private:
             p = SkipSpaceFrom(p, bits);
         }
         if ((bits & kQuote) != 0) {
-            p = Chars(p + 1, (bits & kDoubleQuote) != 0 ? reading_->doubleQuoted : reading_->singleQuoted, values);
+            // One call for each table, so that each one is read as a constant.
+            if ((bits & kDoubleQuote) != 0) {
+                p = Chars(p + 1, kReading.doubleQuoted, values);
+            } else {
+                p = Chars(p + 1, kReading.singleQuoted, values);
+            }
             if (p == nullptr) {
                 return nullptr;
             }
@@ -616,7 +616,8 @@ private:
     }
 
     // A declaration's attribute, whose name the caller has found after white
-    // space: the same reading as an element's.
+    // space: the same reading as an element's. (Its own policy type keeps one
+    // caller for each instantiation of Attribute, which the compiler inlines.)
     template <class Policy> const Byte* DeclarationAttribute(const Byte* p, Policy& values) const
     {
         if ((ClassOf(*p) & kNameStart) == 0) {
@@ -645,7 +646,7 @@ private:
     // is in the run, so never past the terminator (which is in no run).
     const Byte* Run(const Byte* p, Class in, Class& bits) const
     {
-        const Class* const classes = reading_->classes;
+        const Class* const classes = kReading.classes;
         for (;;) {
             if (((bits = classes[p[1]]) & in) == 0) {
                 return p + 1;
@@ -817,7 +818,8 @@ private:
         return after;
     }
 
-    const Reading* reading_;
+    static constexpr const Reading& kReading = kUtf8 ? kUtf8Reading : kSingleByteReading;
+
     const Byte* end_;
     bool condense_;
 };
@@ -834,42 +836,45 @@ struct OpenName {
     std::size_t length;
 };
 
-ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
-{
-    ShapeScan shape{0, 0, kNoOffset, kNoOffset, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset};
-    if (start == nullptr || *start == '\0') {
-        return shape;
-    }
-    const Byte* const text = reinterpret_cast<const Byte*>(start);
-
-    // The encoding is undetermined until a byte-order mark at the very start
-    // (UTF-8) or the first top-level declaration settles it.
-    const bool byteOrderMark = text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
-    bool encodingKnown = byteOrderMark;
-    if (byteOrderMark) {
-        shape.encoding = TextEncoding::Utf8;
-        shape.encodingSource = EncodingSource::ByteOrderMark;
-        shape.encodingOffset = 0;
-    }
-    Lexer lexer(text + std::strlen(start), TiXmlBase::IsWhiteSpaceCondensed(), byteOrderMark);
-
+// What the scan carries from one reading to the next.
+struct ScanState {
+    const Byte* text;
+    const Byte* end;
+    bool condense;
+    bool stopPastLimit;
+    ScanObserver* observer;
+    ShapeScan shape;
+    bool encodingKnown;
+    int depth;
+    const Byte* p; // where reading goes on; null once the scan ends
     OpenName names[kKeptNames];
+};
+
+// Scans from s.p in one reading, to the end of the scan (s.p null) or to a
+// declaration that switches to the other reading (s.p after it).
+template <bool kUtf8> void ScanIn(ScanState& s)
+{
+    const Lexer<kUtf8> lexer(s.end, s.condense);
     SkipValue skip;
-    int depth = 0;
-    int maxDepth = 0;
-    int maxAttributes = 0;
-    const Byte* raw = text;
+    ShapeScan& shape = s.shape;
+    const bool stopPastLimit = s.stopPastLimit;
+    const Byte* p = s.p;
+    int depth = s.depth;
+    int maxDepth = shape.maxDepth;
+    int maxAttributes = shape.maxAttributes;
+    const Byte* raw = p;
     Class bits = 0; // the class of *p
-    const Byte* p = lexer.SkipSpace(text, bits);
+    p = lexer.SkipSpace(p, bits);
     for (;;) {
         if ((bits & kLess) == 0) {
             if ((bits & kTerminator) != 0 || depth == 0) {
-                break; // text at top level ends the document, without error
+                p = nullptr; // text at top level ends the document, without error
+                break;
             }
             p = lexer.Text(p, raw);
         } else if (p[1] == '/' && depth > 0) {
             if (depth <= kKeptNames) {
-                const OpenName& open = names[depth - 1];
+                const OpenName& open = s.names[depth - 1];
                 p = lexer.EndTag(p, open.text, open.length);
             } else {
                 p = lexer.EndTag(p, nullptr, 0);
@@ -888,8 +893,9 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
                     // The first element past the limit is always a new
                     // deepest one, and one level past it.
                     if (level == kMaxNestingDepth + 1) {
-                        shape.depthOffset = static_cast<std::size_t>(element - text);
+                        shape.depthOffset = static_cast<std::size_t>(element - s.text);
                         if (stopPastLimit) {
+                            p = nullptr;
                             break;
                         }
                     }
@@ -899,45 +905,46 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
                 int attributes = 0;
                 bool selfClosing = false;
                 // Only single-byte reading cuts references.
-                if (observer == nullptr || lexer.Utf8()) {
+                if (kUtf8 || s.observer == nullptr) {
                     p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
                 } else {
-                    CutReferences cut(text, *observer);
+                    CutReferences cut(s.text, *s.observer);
                     p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, cut);
                 }
                 if (attributes > maxAttributes) {
                     maxAttributes = attributes;
                     // The first element past the limit is a new maximum.
                     if (attributes > kMaxAttributesPerElement && shape.attributesOffset == kNoOffset) {
-                        shape.attributesOffset = static_cast<std::size_t>(element - text);
+                        shape.attributesOffset = static_cast<std::size_t>(element - s.text);
                         if (stopPastLimit) {
+                            p = nullptr;
                             break;
                         }
                     }
                 }
                 if (p != nullptr && !selfClosing) {
                     if (level <= kKeptNames) {
-                        names[level - 1] = OpenName{name, nameLength};
+                        s.names[level - 1] = OpenName{name, nameLength};
                     }
                     depth = level;
                 }
             } else if (markup == Markup::Comment) {
                 p = lexer.Comment(p);
             } else if (markup == Markup::Declaration) {
-                if (depth == 0 && !encodingKnown) {
-                    // The first top-level declaration decides, also when it
-                    // fails (the parser keeps what it read of it).
-                    const Byte* const declaration = p;
-                    EncodingValue encoding;
-                    p = lexer.Declaration(p, &encoding);
+                const Byte* const declaration = p;
+                EncodingValue encoding;
+                p = lexer.Declaration(p, encoding);
+                // The first top-level declaration decides, also when it fails
+                // (the parser keeps what it read of it).
+                if (depth == 0 && !s.encodingKnown) {
                     const bool utf8 = encoding.MeansUtf8();
-                    lexer.SetUtf8(utf8);
-                    encodingKnown = true;
+                    s.encodingKnown = true;
                     shape.encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Legacy;
                     shape.encodingSource = EncodingSource::Declaration;
-                    shape.encodingOffset = static_cast<std::size_t>(declaration - text);
-                } else {
-                    p = lexer.Declaration(p, nullptr);
+                    shape.encodingOffset = static_cast<std::size_t>(declaration - s.text);
+                    if (utf8 != kUtf8 && p != nullptr) {
+                        break; // on in the other reading
+                    }
                 }
             } else if (markup == Markup::CData) {
                 p = lexer.CData(p);
@@ -951,9 +958,43 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
         raw = p;
         p = lexer.SkipSpace(p, bits);
     }
+    s.p = p;
+    s.depth = depth;
     shape.maxDepth = maxDepth;
     shape.maxAttributes = maxAttributes;
-    return shape;
+}
+
+ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
+{
+    ScanState s;
+    s.shape = ShapeScan{0, 0, kNoOffset, kNoOffset, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset};
+    if (start == nullptr || *start == '\0') {
+        return s.shape;
+    }
+    s.text = reinterpret_cast<const Byte*>(start);
+    s.end = s.text + std::strlen(start);
+    s.condense = TiXmlBase::IsWhiteSpaceCondensed();
+    s.stopPastLimit = stopPastLimit;
+    s.observer = observer;
+    s.depth = 0;
+    s.p = s.text;
+
+    // The encoding is undetermined (single-byte reading) until a byte-order
+    // mark at the very start (UTF-8) or the first top-level declaration
+    // settles it. The scan switches reading at most once.
+    const bool byteOrderMark = s.text[0] == 0xEF && s.text[1] == 0xBB && s.text[2] == 0xBF;
+    s.encodingKnown = byteOrderMark;
+    if (byteOrderMark) {
+        s.shape.encoding = TextEncoding::Utf8;
+        s.shape.encodingSource = EncodingSource::ByteOrderMark;
+        s.shape.encodingOffset = 0;
+    } else {
+        ScanIn<false>(s);
+    }
+    if (s.p != nullptr) {
+        ScanIn<true>(s);
+    }
+    return s.shape;
 }
 
 } // namespace
