@@ -35,7 +35,35 @@
 #include "PreparedText.h"
 #include "ShapeScan.h"
 
+#if !defined(_WIN32)
+#  include <locale.h>
+#endif
+
 namespace {
+
+#if defined(_WIN32)
+// The C runtime that MinGW links has no per-thread locale: there every input
+// is read in the C locale only.
+using ThreadLocale = int;
+ThreadLocale MakeThreadLocale(const char*)
+{
+    return 0;
+}
+ThreadLocale UseThreadLocale(ThreadLocale locale)
+{
+    return locale;
+}
+#else
+using ThreadLocale = locale_t;
+ThreadLocale MakeThreadLocale(const char* name)
+{
+    return newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+}
+ThreadLocale UseThreadLocale(ThreadLocale locale)
+{
+    return uselocale(locale);
+}
+#endif
 
 using Channel::Doc::ShapeScan;
 
@@ -55,21 +83,21 @@ const char* const kLocales[]
 // libFuzzer counts allocations per input, and kept in static storage that no
 // destructor clears, so the leak check at exit still finds them.
 struct MadeLocales {
-    locale_t locales[sizeof(kLocales) / sizeof(kLocales[0])];
+    ThreadLocale locales[sizeof(kLocales) / sizeof(kLocales[0])];
     std::size_t count;
 
-    const locale_t* begin() const { return locales; }
-    const locale_t* end() const { return locales + count; }
+    const ThreadLocale* begin() const { return locales; }
+    const ThreadLocale* end() const { return locales + count; }
     bool empty() const { return count == 0; }
-    locale_t front() const { return locales[0]; }
+    ThreadLocale front() const { return locales[0]; }
 };
 
 MadeLocales MakeLocales()
 {
     MadeLocales made{};
     for (const char* name : kLocales) {
-        const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-        if (locale != static_cast<locale_t>(nullptr)) {
+        const ThreadLocale locale = MakeThreadLocale(name);
+        if (locale != ThreadLocale{}) {
             made.locales[made.count++] = locale;
         }
     }
@@ -177,7 +205,7 @@ private:
     {
         // The thread's own locale is not the C one where another can be made.
         if (!Locales().empty()) {
-            uselocale(Locales().front());
+            UseThreadLocale(Locales().front());
         }
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
@@ -271,10 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same figures and references in every locale, and with an observer
     // as without.
     const ScanRecord reference = Record(text.data());
-    for (const locale_t locale : Locales()) {
-        const locale_t previous = uselocale(locale);
+    for (const ThreadLocale locale : Locales()) {
+        const ThreadLocale previous = UseThreadLocale(locale);
         const ScanRecord other = Record(text.data());
-        uselocale(previous);
+        UseThreadLocale(previous);
         if (!other.SameAs(reference)) {
             Fail("the scan under another locale", other.shape.maxDepth, reference.shape.maxDepth);
         }
