@@ -26,7 +26,15 @@
 // decoded "encoding" value, or the character references that single-byte
 // reading cuts. The driver at the end keeps the depth and the names of the
 // open elements, and moves to UTF-8 reading where a declaration says so.
-// No locale function is called.
+// No locale function is called on POSIX.
+//
+// On Windows the C runtime that MinGW links has no per-thread locale, so
+// ScopedCLocale cannot act there and TinyXML classifies bytes in the
+// caller's locale (where, for example, 0xA0 may be white space). A scan that
+// kept the C locale's classes could then read a tag as failed that the
+// parser reads on, and miss the nesting behind it. So on Windows the tables
+// are filled from the caller's locale at the start of each scan, with the
+// same functions and arguments as TinyXML, and case folding calls tolower.
 //
 // The scan runs before every parse, so it is built for speed as well: one
 // table look-up classifies a byte, and its class is carried along so that
@@ -39,6 +47,13 @@
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(_WIN32)
+#  include <cctype>
+#  define CHANNELTYPE_SCAN_IN_CALLER_LOCALE 1
+#else
+#  define CHANNELTYPE_SCAN_IN_CALLER_LOCALE 0
+#endif
 
 #include <tinyxml.h>
 
@@ -84,6 +99,14 @@ constexpr bool IsNameChar(int byte)
     return IsNameStart(byte) || IsDigit(byte) || byte == '-' || byte == '.' || byte == ':';
 }
 
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+// tolower of the caller's locale, given the byte as the (possibly negative)
+// int that a plain char promotes to, as TinyXML passes it.
+int Fold(int byte)
+{
+    return std::tolower(static_cast<int>(static_cast<char>(byte)));
+}
+#else
 // tolower of the C locale, for the bytes that can equal an ASCII letter: a
 // byte from 128 up (negative as a plain char) folds to a value that no ASCII
 // byte folds to.
@@ -91,6 +114,7 @@ constexpr int Fold(int byte)
 {
     return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
+#endif
 
 // Bytes that one character takes in UTF-8 reading, by its lead byte. Bytes
 // that cannot lead a sequence take one.
@@ -148,7 +172,29 @@ struct Reading {
     bool utf8;
 };
 
-constexpr Reading MakeReading(bool utf8)
+// The C locale's classes.
+struct CClasses {
+    static constexpr bool Space(int byte) { return IsSpace(byte); }
+    static constexpr bool NameStart(int byte) { return IsNameStart(byte); }
+    static constexpr bool NameChar(int byte) { return IsNameChar(byte); }
+};
+
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+// The caller's locale's classes, as TinyXML asks for them: isspace of the
+// byte plus CR and LF; isalpha and isalnum below 127, every byte from 127 up
+// a letter.
+struct CallerClasses {
+    static bool Space(int byte) { return std::isspace(byte) != 0 || byte == '\n' || byte == '\r'; }
+    static bool NameStart(int byte) { return (byte < 127 ? std::isalpha(byte) != 0 : true) || byte == '_'; }
+    static bool NameChar(int byte)
+    {
+        return (byte < 127 ? std::isalnum(byte) != 0 : true) || byte == '_' || byte == '-' || byte == '.'
+            || byte == ':';
+    }
+};
+#endif
+
+template <class Classes> constexpr Reading MakeReading(bool utf8, bool condense)
 {
     Reading reading{};
     reading.utf8 = utf8;
@@ -157,13 +203,13 @@ constexpr Reading MakeReading(bool utf8)
         if (byte == 0) {
             bits = kTerminator;
         } else {
-            if (IsSpace(byte)) {
+            if (Classes::Space(byte)) {
                 bits |= kSpace;
             }
-            if (IsNameStart(byte)) {
+            if (Classes::NameStart(byte)) {
                 bits |= kNameStart;
             }
-            if (IsNameChar(byte)) {
+            if (Classes::NameChar(byte)) {
                 bits |= kNameChar;
             }
             if (utf8 && byte == 0xEF) {
@@ -183,19 +229,20 @@ constexpr Reading MakeReading(bool utf8)
         reading.classes[byte] = bits;
 
         // A value ends at its own quote (the other quote is a plain
-        // character), text at '<'. White space is ASCII, so it takes one
-        // byte whether the parser condenses it or not.
+        // character), text at '<'. Text that the parser condenses takes a
+        // white-space byte alone, even one that would lead a UTF-8 sequence
+        // (the C locale's white space is ASCII, one byte in any reading).
         const Step length = static_cast<Step>(utf8 ? Utf8Length(byte) : 1);
         const Step step = byte == 0 ? kEnd : byte == '&' ? kReference : length;
         reading.doubleQuoted[byte] = byte == '"' ? kStop : step;
         reading.singleQuoted[byte] = byte == '\'' ? kStop : step;
-        reading.text[byte] = byte == '<' ? kStop : step;
+        reading.text[byte] = byte == '<' ? kStop : condense && Classes::Space(byte) ? Step{1} : step;
     }
     return reading;
 }
 
-constexpr Reading kSingleByteReading = MakeReading(false);
-constexpr Reading kUtf8Reading = MakeReading(true);
+constexpr Reading kSingleByteReading = MakeReading<CClasses>(false, true);
+constexpr Reading kUtf8Reading = MakeReading<CClasses>(true, true);
 
 // The digits of both bases by byte, for the scan of a character reference:
 // bit 1 a decimal digit, bit 2 a hexadecimal one (either case).
@@ -347,10 +394,35 @@ enum class Markup {
 // every table look-up is one load from a constant.
 template <bool kUtf8> class Lexer {
 public:
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+    // `end` is the text's terminator; `reading` the tables of this reading,
+    // filled from the caller's locale.
+    Lexer(const Byte* end, bool condenseWhiteSpace, const Reading& reading)
+        : end_(end), condense_(condenseWhiteSpace), reading_(reading)
+    {
+    }
+
+    const Reading& Tables() const
+    {
+        return reading_;
+    }
+    Class ClassOf(Byte c) const
+    {
+        return reading_.classes[c];
+    }
+#else
     // `end` is the text's terminator.
     Lexer(const Byte* end, bool condenseWhiteSpace) : end_(end), condense_(condenseWhiteSpace) {}
 
-    static Class ClassOf(Byte c) { return kReading.classes[c]; }
+    static constexpr const Reading& Tables()
+    {
+        return kReading;
+    }
+    static Class ClassOf(Byte c)
+    {
+        return kReading.classes[c];
+    }
+#endif
 
     // White space; in UTF-8 reading also the byte-order mark EF BB BF and the
     // non-characters EF BF BE and EF BF BF, wherever they occur.
@@ -560,7 +632,7 @@ public:
     const Byte* Text(const Byte* p, const Byte* raw) const
     {
         SkipValue skip;
-        p = Chars(condense_ ? p : raw, kReading.text, skip);
+        p = Chars(condense_ ? p : raw, Tables().text, skip);
         // The parser fails unless something follows the '<'.
         return (p != nullptr && p[1] != '\0') ? p : nullptr;
     }
@@ -588,9 +660,9 @@ private:
         if ((bits & kQuote) != 0) {
             // One call for each table, so that each one is read as a constant.
             if ((bits & kDoubleQuote) != 0) {
-                p = Chars(p + 1, kReading.doubleQuoted, values);
+                p = Chars(p + 1, Tables().doubleQuoted, values);
             } else {
-                p = Chars(p + 1, kReading.singleQuoted, values);
+                p = Chars(p + 1, Tables().singleQuoted, values);
             }
             if (p == nullptr) {
                 return nullptr;
@@ -646,7 +718,7 @@ private:
     // is in the run, so never past the terminator (which is in no run).
     const Byte* Run(const Byte* p, Class in, Class& bits) const
     {
-        const Class* const classes = kReading.classes;
+        const Class* const classes = Tables().classes;
         for (;;) {
             if (((bits = classes[p[1]]) & in) == 0) {
                 return p + 1;
@@ -822,6 +894,9 @@ private:
 
     const Byte* end_;
     bool condense_;
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+    const Reading& reading_;
+#endif
 };
 
 // --- The driver ------------------------------------------------------------
@@ -848,13 +923,20 @@ struct ScanState {
     int depth;
     const Byte* p; // where reading goes on; null once the scan ends
     OpenName names[kKeptNames];
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+    Reading readings[2]; // single-byte and UTF-8, from the caller's locale
+#endif
 };
 
 // Scans from s.p in one reading, to the end of the scan (s.p null) or to a
 // declaration that switches to the other reading (s.p after it).
 template <bool kUtf8> void ScanIn(ScanState& s)
 {
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+    const Lexer<kUtf8> lexer(s.end, s.condense, s.readings[kUtf8 ? 1 : 0]);
+#else
     const Lexer<kUtf8> lexer(s.end, s.condense);
+#endif
     SkipValue skip;
     ShapeScan& shape = s.shape;
     const bool stopPastLimit = s.stopPastLimit;
@@ -978,6 +1060,10 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
     s.observer = observer;
     s.depth = 0;
     s.p = s.text;
+#if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
+    s.readings[0] = MakeReading<CallerClasses>(false, s.condense);
+    s.readings[1] = MakeReading<CallerClasses>(true, s.condense);
+#endif
 
     // The encoding is undetermined (single-byte reading) until a byte-order
     // mark at the very start (UTF-8) or the first top-level declaration

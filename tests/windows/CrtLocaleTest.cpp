@@ -149,4 +149,28 @@ TEST_F(CrtLocaleTest, DocumentsUnderAProcessLocale)
     }
 }
 
+// Where the caller's locale takes 0xA0 for white space, TinyXML skips it
+// before the '>' of <a b='x'\xA0> and reads on; the shape scan must read the
+// tag the same way, or the nesting behind it would reach the parser
+// unchecked and exhaust its stack. With the C locale's classes 0xA0 starts an
+// attribute name there, the tag fails and the scan stops.
+TEST_F(CrtLocaleTest, NestingBehindLocaleWhiteSpaceIsStillRefused)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "English_United States.1252"), nullptr);
+    ASSERT_NE(std::isspace(0xA0), 0);
+    constexpr int kLevels = 200000;
+    std::string text = "<ChannelTyps><a b='x'\xA0>";
+    text.reserve(text.size() + kLevels * 7);
+    for (int i = 0; i < kLevels; ++i)
+        text += "<b>";
+    for (int i = 0; i < kLevels; ++i)
+        text += "</b>";
+    text += "</a></ChannelTyps>";
+    LocaleCases::TempDataFile file(text);
+    ASSERT_TRUE(file.Written()) << file.Path();
+    Channel::CChannelTypeConfigInfo loaded;
+    EXPECT_FALSE(loaded.LoadTypeList());
+    EXPECT_EQ(loaded.GetMainTypeCount(), 0);
+}
+
 } // namespace
