@@ -165,16 +165,15 @@ channeltype_result NameOut(Unit* buffer, std::size_t size, std::size_t* length, 
         *length = 0;
     if (length == nullptr || (buffer == nullptr && size != 0))
         return CHANNELTYPE_NULL_ARGUMENT;
-    const channeltype_result result = Guarded([&]() -> channeltype_result {
+    // The length is set only once the name has been converted, so a failure
+    // on the way leaves it 0.
+    return Guarded([&]() -> channeltype_result {
         const wchar_t* name = nullptr;
         const channeltype_result found = source(name);
         if (found != CHANNELTYPE_OK)
             return found;
         return CopyOut(Encode(name, buffer), buffer, size, length);
     });
-    if (result != CHANNELTYPE_OK && result != CHANNELTYPE_BUFFER_TOO_SMALL)
-        *length = 0;
-    return result;
 }
 
 // The common part of every function with one value out: checks the pointer,
@@ -184,14 +183,13 @@ template <typename Value, typename Body> channeltype_result ValueOut(Value* valu
     if (value == nullptr)
         return CHANNELTYPE_NULL_ARGUMENT;
     *value = 0;
-    const channeltype_result result = Guarded([&]() -> channeltype_result {
+    return Guarded([&]() -> channeltype_result {
         Value found = 0;
-        const channeltype_result r = body(found);
-        if (r == CHANNELTYPE_OK)
+        const channeltype_result result = body(found);
+        if (result == CHANNELTYPE_OK)
             *value = found;
-        return r;
+        return result;
     });
-    return result;
 }
 
 template <typename Unit>
