@@ -5,10 +5,12 @@
 #
 # Sets:
 #   base      compiler, CMake, Ninja, TinyXML, GoogleTest, Google Benchmark,
-#             CLI11, nlohmann/json, valgrind
+#             CLI11, nlohmann/json, valgrind, Python (the ctypes client)
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
 #   analysis  clang-format, clang-tidy, cppcheck
+#   msvc-abi  clang, lld and llvm: the C interface's client for Microsoft's
+#             ABI (clang for x86_64-pc-windows-msvc, lld-link, llvm-dlltool)
 #   tinyxml-src  dpkg-dev, to build TinyXML from Debian's source package
 #                (instrumented builds)
 #
@@ -21,12 +23,13 @@ prog=${0##*/}
 packages_of() {
     case $1 in
         base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
-                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind ;;
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind python3 ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-format clang-tidy cppcheck ;;
+        msvc-abi) echo clang lld llvm ;;
         tinyxml-src) echo dpkg-dev ;;
-        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, tinyxml-src)" >&2; return 1 ;;
+        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, msvc-abi, tinyxml-src)" >&2; return 1 ;;
     esac
 }
 
@@ -35,7 +38,7 @@ packages_of() {
 wanted=()
 for set_name in "$@"; do
     case $set_name in
-        -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
     esac
     list=$(packages_of "$set_name") || exit 2
     read -r -a names <<<"$list"
