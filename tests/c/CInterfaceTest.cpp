@@ -363,14 +363,35 @@ TEST_F(CInterface, ExceptionsFromTheHostBecomeFailures)
     }
 }
 
-TEST_F(CInterface, EveryAllocationFailureBecomesOutOfMemoryOrAFailedLoad)
+TEST_F(CInterface, AllocationFailuresBecomeOutOfMemoryOrAFailedLoad)
 {
-    // Each allocation of a first load fails in turn. The loader itself turns
-    // a failure while it reads the main types into a failed load; one before
-    // that (the read buffer, the parse) leaves it as std::bad_alloc, which
-    // the interface must catch.
-    long outOfMemory = 0;
-    for (long n = 1;; ++n) {
+    // A load that stops at a decoded length of 0 makes the allocations that
+    // come before the read buffer; the one after them is the buffer. A
+    // failure there leaves LoadTypeList as std::bad_alloc, which the
+    // interface must catch. (Failures inside TinyXML's parse are left out:
+    // TinyXML leaks the nodes it was building when an allocation fails.)
+    // The last allocation of a whole load is made while the main types are
+    // read, where the loader itself turns the failure into a failed load.
+    const auto allocationsOfLoad = [](bool stopBeforeTheBuffer) {
+        {
+            CChannelTypeConfigInfo clearsTheFlag;
+        }
+        Script(kDocument);
+        if (stopBeforeTheBuffer)
+            ScriptedHost::SetLength(0);
+        const long before = FailingAllocator::Allocations();
+        EXPECT_EQ(channeltype_load(), stopBeforeTheBuffer ? CHANNELTYPE_NOT_LOADED : CHANNELTYPE_OK);
+        return FailingAllocator::Allocations() - before;
+    };
+    const long beforeTheBuffer = allocationsOfLoad(true);
+    const long whole = allocationsOfLoad(false);
+    ASSERT_GT(whole, beforeTheBuffer + 1);
+
+    std::vector<long> points;
+    for (long n = 1; n <= beforeTheBuffer + 1; ++n)
+        points.push_back(n);
+    points.push_back(whole);
+    for (const long n : points) {
         SCOPED_TRACE(n);
         {
             CChannelTypeConfigInfo clearsTheFlag;
@@ -378,15 +399,12 @@ TEST_F(CInterface, EveryAllocationFailureBecomesOutOfMemoryOrAFailedLoad)
         Script(kDocument);
         channeltype_result result = -1;
         const Outcome outcome = FailingAllocator::RunFailingAt(n, [&] { result = channeltype_load(); });
-        if (outcome == Outcome::Completed) {
-            EXPECT_EQ(result, CHANNELTYPE_OK);
-            break;
-        }
         ASSERT_EQ(outcome, Outcome::Absorbed); // never an exception out of the interface
-        EXPECT_TRUE(result == CHANNELTYPE_OUT_OF_MEMORY || result == CHANNELTYPE_NOT_LOADED) << result;
-        outOfMemory += result == CHANNELTYPE_OUT_OF_MEMORY ? 1 : 0;
+        EXPECT_EQ(result, n == whole ? CHANNELTYPE_NOT_LOADED : CHANNELTYPE_OUT_OF_MEMORY);
+        EXPECT_FALSE(Flag::Loaded());
     }
-    EXPECT_GT(outOfMemory, 0);
+    Script(kDocument);
+    ASSERT_EQ(channeltype_load(), CHANNELTYPE_OK);
 
     // Copying a name out allocates its converted form (one too long for the
     // strings' inline storage).
