@@ -383,6 +383,8 @@ TEST_F(CInterface, AllocationFailuresBecomeOutOfMemoryOrAFailedLoad)
         EXPECT_EQ(channeltype_load(), stopBeforeTheBuffer ? CHANNELTYPE_NOT_LOADED : CHANNELTYPE_OK);
         return FailingAllocator::Allocations() - before;
     };
+    // A first load grows the shared list's storage, which later loads reuse.
+    allocationsOfLoad(false);
     const long beforeTheBuffer = allocationsOfLoad(true);
     const long whole = allocationsOfLoad(false);
     ASSERT_GT(whole, beforeTheBuffer + 1);
