@@ -55,8 +55,9 @@
 #ifndef CHANNELTYPE_CHANNEL_CHANNELTYPE_C_H
 #define CHANNELTYPE_CHANNEL_CHANNELTYPE_C_H
 
-#include <stddef.h>
-#include <stdint.h>
+// C headers: this header is C as well as C++.
+#include <stddef.h> // NOLINT(modernize-deprecated-headers)
+#include <stdint.h> // NOLINT(modernize-deprecated-headers)
 
 #if defined(_WIN32)
 #  if defined(CHANNELTYPE_BUILD)
