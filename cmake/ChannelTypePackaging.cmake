@@ -29,12 +29,18 @@ install(TARGETS channeltype channeltype_host channeltype_host_headers
 # another package may own; the host target puts <prefix>/include/channeltype
 # on its clients' include path.
 install(FILES "${PROJECT_SOURCE_DIR}/include/channel/ChannelTypeConfigInfo.h"
+    "${PROJECT_SOURCE_DIR}/include/channel/channeltype_c.h"
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channel COMPONENT development)
 install(FILES
     "${PROJECT_SOURCE_DIR}/include/host/HostExport.h"
     "${PROJECT_SOURCE_DIR}/include/host/MSStringEx.h"
     "${PROJECT_SOURCE_DIR}/include/host/TvrDataFileHelper.h"
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/channeltype/host COMPONENT development)
+# The C interface's module-definition file, from which any Windows toolchain
+# makes an import library for channeltype.dll.
+if(WIN32)
+    install(FILES "${PROJECT_SOURCE_DIR}/src/channeltype_c.def" DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+endif()
 
 # chtypes installs itself to bin/ (tools/CMakeLists.txt); the RUNPATHs of
 # the installed binaries are set in ChannelTypeRPath.cmake.

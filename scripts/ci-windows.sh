@@ -23,6 +23,10 @@ scripts/install-deps.sh base windows
 
 # --- Cross build and the suite under Wine ---------------------------------------
 
+# The C interface's client for Microsoft's ABI (tests/c/MsvcAbiClient.cmake)
+# is built with LLVM's clang, lld-link and llvm-dlltool.
+scripts/install-deps.sh msvc-abi
+
 say "configure (windows preset)"
 cmake --preset windows
 say "build"

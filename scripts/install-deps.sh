@@ -5,11 +5,14 @@
 #
 # Sets:
 #   base      compiler, CMake, Ninja, TinyXML, GoogleTest, Google Benchmark,
-#             CLI11, nlohmann/json, valgrind, locales, man-db (the man page test)
+#             CLI11, nlohmann/json, valgrind, locales, man-db (the man page test),
+#             Python (the ctypes client)
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
 #   analysis  clang-format, clang-tidy, cppcheck, Doxygen
 #   package   the Debian packages: dpkg-dev, file, lintian, Doxygen
+#   msvc-abi  clang, lld and llvm: the C interface's client for Microsoft's
+#             ABI (clang for x86_64-pc-windows-msvc, lld-link, llvm-dlltool)
 #   tinyxml-src  dpkg-dev, to build TinyXML from Debian's source package
 #                (instrumented builds)
 #
@@ -22,13 +25,14 @@ set -euo pipefail
 packages_of() {
     case $1 in
         base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
-                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db ;;
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db python3 ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-format clang-tidy cppcheck doxygen ;;
         package) echo dpkg-dev file lintian doxygen ;;
+        msvc-abi) echo clang lld llvm ;;
         tinyxml-src) echo dpkg-dev ;;
-        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, package, tinyxml-src)" >&2; return 1 ;;
+        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, package, msvc-abi, tinyxml-src)" >&2; return 1 ;;
     esac
 }
 

@@ -27,6 +27,7 @@ run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}" --c
 # What a client needs, in the places the package files point to.
 set(expected
     "${INCLUDEDIR}/channel/ChannelTypeConfigInfo.h"
+    "${INCLUDEDIR}/channel/channeltype_c.h"
     "${INCLUDEDIR}/channeltype/host/HostExport.h"
     "${INCLUDEDIR}/channeltype/host/MSStringEx.h"
     "${INCLUDEDIR}/channeltype/host/TvrDataFileHelper.h"
