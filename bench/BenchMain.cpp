@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // channeltype_bench: the benchmark suite. Runs every benchmark (or those that
 // --benchmark_filter selects) and then prints the figures against targets.
 #include "BenchSupport.h"

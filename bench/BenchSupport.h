@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the benchmark sources: generated documents kept for the
 // whole run, paired timing, and the table of figures against targets that
 // the suite prints at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic channel type documents for the benchmarks.
 //
 // Every document is generated from a seed, so two runs (and the wall-clock

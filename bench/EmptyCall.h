@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One exported function that does nothing, in a shared library of its own
 // built with the library's flags: the reference for the cost of a call that
 // crosses a shared-library boundary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileShim.h"
 
 #include <channel/ChannelTypeConfigInfo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C interface to the shipped library (built against the file-reading host),
 // loaded by the benchmarks into a separate link-map namespace with dlmopen.
 // The benchmark binary itself links the library built against the scripted

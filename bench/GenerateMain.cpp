@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // channeltype_bench_gen: writes one generated benchmark document to a file,
 // for the callgrind and memory scripts.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of the loaded catalogue: GetInstance once loaded against an
 // empty exported function, and the three lookups against hand-written loops
 // over plain structs, each pair timed in the same iterations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference for the lookups: plain structs of the records' size and
 // field order in a std::vector, searched by hand-written loops that follow
 // the catalogue's rules (first match in list order; the sub-type search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // channeltype_bench_probe: runs one operation once on a document file, for
 // the instruction-count script (under callgrind) and the memory script
 // (under /usr/bin/time -v).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
 # LoadTypeList through the in-memory data-file helper, on the same generated
 # document, and their ratio; also the shape scan against Parse. Then the

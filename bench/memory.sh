@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory of LoadTypeList on the large document (through the
 # shipped file-reading helper) next to TinyXML's own parse of the same file
 # (the file read into one buffer, then parsed), and the catalogue's heap

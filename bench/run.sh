@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmark suite with the bench preset and runs it; the figures
 # against targets are printed at the end. Arguments go to channeltype_bench
 # (for example --benchmark_filter=LoadTypeList). With --all as the first

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the CMake config-file package.
 #
 # A client project needs only

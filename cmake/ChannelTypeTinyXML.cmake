@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # TinyXML: Debian's shared libtinyxml found with pkg-config, unless
 # CHANNELTYPE_TINYXML_ROOT names a prefix that holds a TinyXML built from
 # Debian's source package (the Windows and instrumented builds).

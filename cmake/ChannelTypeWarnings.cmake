@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for the project's own targets (never for third-party code).
 function(channeltype_warnings target)
     if(MSVC)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with MinGW-w64; programs run under Wine.
 #
 #   cmake --preset windows      (or -DCMAKE_TOOLCHAIN_FILE=<this file>)

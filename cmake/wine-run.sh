@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine for CTest and test discovery.
 #
 #   wine-run.sh PREFIX_DIR PROGRAM.exe [ARGS...]

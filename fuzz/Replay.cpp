@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays inputs through a fuzz target without libFuzzer, so that any
 // compiler builds the targets and the test suite runs every seed.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target "load": the input is the decoded content of the channel type
 // data file, delivered by the scripted host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target "shape_scan": the shape scan is sound.
 //
 // The shape scan's figures decide whether a document may reach TinyXML, whose

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds TinyXML from Debian's source package into a static library.
 #
 #   build-tinyxml.sh --prefix DIR [--cache DIR] [--cxx CXX] [--cxxflags FLAGS] [--ar AR]

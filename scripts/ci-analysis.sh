@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static analysis: clang-format over every C++ file, then, over src/,
 # include/ and tools/, clang-tidy with the checked-in
 # .clang-tidy (every source file of src/ and tools/ in the dev build's

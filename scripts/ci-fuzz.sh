@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with the fuzz preset (clang, libFuzzer, ASan and
 # UBSan, TinyXML built from source with the same instrumentation) and runs
 # each one from its seeds. Fails on any crash, leak, timeout, out-of-memory

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the loader and catalogue test programs under valgrind's memcheck.
 # Fails on any memcheck error or definite leak, and on any failing test.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Windows CI: cross-builds the library, its tests and chtypes for 64-bit
 # Windows with MinGW-w64 (the windows preset), runs the test suite under Wine,
 # and checks that chtypes.exe prints the same catalogue as the Linux chtypes.

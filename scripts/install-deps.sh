@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a part of the build needs.
 #
 #   install-deps.sh [SET...]     (default: base)

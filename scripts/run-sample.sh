@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up this machine (Debian), builds the release preset and runs chtypes
 # on the shipped sample document. Works from any directory.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up this machine (Debian) and runs the whole test suite with the dev
 # preset: installs missing packages, configures, builds, runs ctest.
 # Works from any directory; exits non-zero when anything fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// channeltype: the read-only catalogue of channel types.
 ///

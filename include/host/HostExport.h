@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Export macro of the host module (string class and data-file helper).
 #ifndef CHANNELTYPE_HOST_HOSTEXPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Wide-character string of the host application (stand-in).
 #ifndef CHANNELTYPE_HOST_MSSTRINGEX_H

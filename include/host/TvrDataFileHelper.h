@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /// @file
 /// Data-file helper of the host application (stand-in).
 #ifndef CHANNELTYPE_HOST_TVRDATAFILEHELPER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C locale around reading, per thread.
 #include "CLocale.h"
 

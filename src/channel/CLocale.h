@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a document in the C locale, whatever the caller's locale is.
 //
 // TinyXML classifies bytes with isspace/isalpha and folds case with tolower,

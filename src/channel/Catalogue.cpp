@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel type catalogue: an ordered list of main types and the lookups
 // by id. GetInstance and LoadTypeList live with the loader.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's internal list operations, for white-box tests (the loader
 // is a member and calls them directly). Not exported: clients rebuild the shared list only through
 // LoadTypeList.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document walk: which elements become main types, groups and sub-types.
 #include "DocumentWalk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one walk over a parsed channel type document.
 //
 // The walk applies the reading rules (which elements count as main types,

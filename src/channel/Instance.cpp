@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared catalogue and the library's entry point.
 #include "channel/ChannelTypeConfigInfo.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadTypeList: rebuilds a catalogue from the channel type document.
 #include <optional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number reading as atol does it with a 32-bit long.
 //
 // atol itself is not used: where long is 64 bits wide (Linux) it would read

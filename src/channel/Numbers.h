@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the numbers of the channel type document.
 #ifndef CHANNELTYPE_CHANNEL_NUMBERS_H
 #define CHANNELTYPE_CHANNEL_NUMBERS_H

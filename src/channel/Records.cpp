@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Channel type records: sub-types, groups and main types.
 //
 // All three are value types over std::vector and the host string. Copying

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape scan: element depth and attributes per element, found by
 // reading the text the way TinyXML 2.6's parser reads it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounds on the shape of a document, checked before TinyXML parses it.
 //
 // TinyXML's parser and its document destructor recurse once per nesting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wide-character string of the host application (stand-in).
 
 // This file is only ever built into a host module, which exports the class.

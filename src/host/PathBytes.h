@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as bytes and as wide text, without loss (internal, header-only).
 //
 // A POSIX file name is any sequence of bytes. The data-file helper hands

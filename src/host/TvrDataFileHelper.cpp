@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data-file helper of the host application (stand-in): reads the channel
 // type data file from disk, stored as plain text. The file is opened,
 // measured and read by the library's one data-file reading (DataFile.h);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding code points and wide text as UTF-8 (internal, header-only).
 //
 // Shared by the host's file-name conversion, chtypes' output, the tests and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CTvrDataFileHelper: where the data file is found, its length, bounded reads.
 #include "host/TvrDataFileHelper.h"
 

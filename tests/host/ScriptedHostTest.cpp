@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted host that loader tests, benchmarks and fuzzers drive.
 #include "ScriptedHost.h"
 #include "host/TvrDataFileHelper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMSStringEx: decoding narrow text and value semantics.
 #include "host/MSStringEx.h"
 

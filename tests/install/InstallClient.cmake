@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a fresh prefix, checks what landed there, then
 # configures, builds and runs the client project against that prefix.
 #

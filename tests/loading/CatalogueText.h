@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A compact text form of a catalogue, for comparing a loaded catalogue with
 // an expected one in a single assertion.
 //

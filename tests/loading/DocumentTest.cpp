@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents read through the shipped host: each case writes a document to a
 // file, points CHANNELTYPE_DATA_FILE at it and loads a catalogue of its own.
 #include <cstdio>

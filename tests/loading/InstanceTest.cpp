@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetInstance and the class-wide loaded flag. The shared catalogue is state
 // of the whole process: every test first puts it into the Not loaded state
 // the way a client can, by default-constructing a catalogue.

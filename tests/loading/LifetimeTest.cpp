@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and unloading the library at run time: the shared catalogue is
 // created empty at load and destroyed, with every string it holds, at unload.
 //

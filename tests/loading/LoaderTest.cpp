@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadTypeList driven through the scripted host: the helper calls, every way
 // a load can end, the text preparation, shape limits and allocation failures.
 #include <cstddef>

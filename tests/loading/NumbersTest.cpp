@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number texts read as a 32-bit atol, with what the reading found.
 #include <cctype>
 #include <cstddef>

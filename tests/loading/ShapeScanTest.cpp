@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape shape scan against the trees TinyXML builds from the same text.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue: lookups by id, positional access, the internal list
 // operations and the class-wide loaded flag. Its copies, assignment and
 // appends are tested with the other records' in ValueTest.cpp.

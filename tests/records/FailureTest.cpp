@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failure guarantees under allocation failure: every allocation of an
 // operation is made to fail in turn, and after each failure the records must
 // be as the guarantees say, with nothing leaked.

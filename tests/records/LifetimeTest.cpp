@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Destruction order and storage reuse, observed through the order in which
 // blocks are released: a name's text, a list's storage.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders for records and plain-value views of them, so that tests can
 // compare whole records (and where they live in memory) with one assertion.
 #ifndef CHANNELTYPE_TESTS_RECORDVIEWS_H

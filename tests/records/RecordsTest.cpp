@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sub-type, group and main-type records: defaults, setters, appends,
 // positions, and the copies and assignments particular to one record. What
 // copies, assignments and appends do alike for every record that owns a

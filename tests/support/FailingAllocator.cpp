@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counting, failing allocation layer behind FailingAllocator.h.
 //
 // With glibc (and no sanitizer, which brings its own allocator) the program

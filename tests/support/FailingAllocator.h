@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation-failure injection for tests.
 //
 // Linking channeltype_failing_alloc into a test program replaces the

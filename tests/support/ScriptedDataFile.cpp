@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted data-file helper: CTvrDataFileHelper answering from a script.
 
 // This file is only ever built into the scripted host module.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted host module for tests, benchmarks and fuzzers.
 //
 // The module channeltype_host_scripted holds the same CMSStringEx as the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compares the symbols a shared library exports with a checked-in list.
 #
 #   cmake -DLIBRARY=<file> -DFORMAT=elf|pe -DEXPECTED=<list>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into PREFIX and runs the chtypes process tests against
 # the installed tool.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DTOOL=bin/chtypes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built chtypes as a child process and captures what it prints.
 #ifndef CHTYPES_TEST_TOOLPROCESS_H
 #define CHTYPES_TEST_TOOLPROCESS_H

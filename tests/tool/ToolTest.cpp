@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chtypes as a process: golden outputs, exit codes and the checker's exact
 // diagnostics for a table of documents.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's UTF-8 output and validation.
 #include <string>
 

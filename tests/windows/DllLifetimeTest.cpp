@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library as a Windows DLL loaded at run time: the shared catalogue is
 // created by LoadLibraryW, filled by GetInstance through the scripted host,
 // hands out UTF-16 names (surrogate pairs for characters beyond the BMP),

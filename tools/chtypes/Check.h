@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chtypes check: reads a channel type document with the loader's own reading
 // rules and explains everything those rules skip or never read.
 #ifndef CHTYPES_CHECK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chtypes list: the catalogue as an indented tree or as JSON.
 #ifndef CHTYPES_PRINT_H
 #define CHTYPES_PRINT_H

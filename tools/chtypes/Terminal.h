@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What chtypes needs from the process's terminal and environment.
 #ifndef CHTYPES_TERMINAL_H
 #define CHTYPES_TERMINAL_H

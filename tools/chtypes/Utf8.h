@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 helpers for chtypes' output and checks.
 #ifndef CHTYPES_UTF8_H
 #define CHTYPES_UTF8_H

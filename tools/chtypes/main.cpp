@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chtypes: prints, queries and checks channel type documents.
 #include <cstdio>
 #include <cstdlib>

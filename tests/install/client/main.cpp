@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the channel type catalogue through the host's default data-file rule
 // and prints the number of main types and the first one's name.
 //
