@@ -85,22 +85,33 @@ TEST(ChtypesList, ColourOnlyOnATerminalWithoutNoColor)
     EXPECT_NE(coloured.out.find("\033["), std::string::npos);
     EXPECT_EQ(StripColour(coloured.out), golden);
 
-    // NO_COLOR turns colour off even when it is set to an empty value.
-    for (const char* value : {"1", ""}) {
-        terminal.env = {{"NO_COLOR", value}};
-        const ToolRun plain = RunTool({}, terminal);
-        EXPECT_EQ(plain.out, golden) << "NO_COLOR=" << value;
-    }
+    // NO_COLOR set to anything but the empty value turns colour off.
+    terminal.env = {{"NO_COLOR", "1"}};
+    EXPECT_EQ(RunTool({}, terminal).out, golden);
+    terminal.env = {{"NO_COLOR", ""}};
+    EXPECT_NE(RunTool({}, terminal).out.find("\033["), std::string::npos);
+
+    // --color=always colours a pipe even under NO_COLOR; never, a terminal.
+    ToolOptions piped;
+    piped.env = {{"NO_COLOR", "1"}};
+    const ToolRun always = RunTool({"--color=always"}, piped);
+    EXPECT_NE(always.out.find("\033["), std::string::npos);
+    EXPECT_EQ(StripColour(always.out), golden);
+    terminal.env = {};
+    EXPECT_EQ(RunTool({"--color=never"}, terminal).out, golden);
+    EXPECT_EQ(RunTool({"--color=sometimes"}).exitCode, 2);
 }
 
-TEST(ChtypesJson, ParsesBackToTheGoldenDocument)
+// The golden document is the bytes that nlohmann::json's dump wrote before
+// the catalogue was streamed: the same bytes, not only the same value.
+TEST(ChtypesJson, PrintsTheGoldenBytes)
 {
     const ToolRun run = RunTool({"--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ReadText(kGolden + "sample-list.json"));
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(RunTool({"list", "--json"}).out, run.out);
-    const nlohmann::json printed = nlohmann::json::parse(run.out);
-    const nlohmann::json golden = nlohmann::json::parse(ReadText(kGolden + "sample-list.json"));
-    EXPECT_EQ(printed, golden);
+    EXPECT_EQ(RunTool({"--json", "--file", kDocuments + "empty-root.xml"}).out, "{\n  \"mainTypes\": []\n}\n");
 }
 
 // Every name and id in the JSON answers the same through the lookups.
@@ -176,17 +187,28 @@ INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
         LookupCase{{"default", "0"}, 1, "", "chtypes: error: no main type with type id 0"},
         LookupCase{{"sub", "3", "101"}, 1, "", "chtypes: error: no sub-type 101 in type id 3"},
         LookupCase{{"sub", "3", "4294967295"}, 1, "", "chtypes: error: no sub-type 4294967295 in type id 3"},
-        LookupCase{{"name", "256"}, 1, "", "chtypes: error: TYPE \"256\" is out of range (0 to 255)"},
-        LookupCase{{"name", "0x1"}, 1, "", "chtypes: error: TYPE \"0x1\" is not a decimal number"},
-        LookupCase{{"sub", "1", "4294967296"}, 1, "", "chtypes: error: SUB \"4294967296\" is out of range"},
-        LookupCase{{"sub", "1", "12abc"}, 1, "", "chtypes: error: SUB \"12abc\" is not a decimal number"},
+        // Bad argument values are usage errors.
+        LookupCase{{"name", "256"}, 2, "", "chtypes: error: TYPE \"256\" is out of range (0 to 255)"},
+        LookupCase{{"name", "abc"}, 2, "", "chtypes: error: TYPE \"abc\" is not a decimal number"},
+        LookupCase{{"name", "0x1"}, 2, "", "chtypes: error: TYPE \"0x1\" is not a decimal number"},
+        LookupCase{{"default", "-1"}, 2, "", "chtypes: error: TYPE \"-1\" is not a decimal number"},
+        LookupCase{{"sub", "1", "4294967296"}, 2, "", "chtypes: error: SUB \"4294967296\" is out of range"},
+        LookupCase{{"sub", "1", "12abc"}, 2, "", "chtypes: error: SUB \"12abc\" is not a decimal number"},
+        LookupCase{{"name", "1\x1B[2J"}, 2, "", "chtypes: error: TYPE \"1\\x1B[2J\" is not a decimal number"},
+        // A load that fails reports as check does: FILE[:LINE:COLUMN]: error: ... [CODE].
         LookupCase{{"--file", kDocuments + "no-such-file.xml", "name", "1"}, 1, "",
-            "chtypes: error: " + kDocuments + "no-such-file.xml: cannot read: No such file or directory"},
-        LookupCase{{"--file", kDocuments + "malformed.xml", "default", "1"}, 1, "",
-            "chtypes: error: " + kDocuments + "malformed.xml:5:"},
-        LookupCase{{"--file", kDocuments + "no-root.xml"}, 1, "",
-            "chtypes: error: " + kDocuments + "no-root.xml: no top-level \"ChannelTyps\" element"},
-        LookupCase{{"--file", kDocuments}, 1, "", "chtypes: error: " + kDocuments + ":"},
+            kDocuments + "no-such-file.xml: error: cannot read: No such file or directory [read-not-found]"},
+        LookupCase{
+            {"--file", kDocuments + "malformed.xml", "default", "1"}, 1, "", kDocuments + "malformed.xml:5:5: error: "},
+        LookupCase{{"--file", kDocuments + "no-root.xml", "--json"}, 1, "",
+            kDocuments + "no-root.xml: error: no top-level \"ChannelTyps\" element"},
+        LookupCase{{"--file", kDocuments}, 1, "", kDocuments + ": error: cannot read: Is a directory [read-directory]"},
+        // A load that skips or cuts anything: the answer, and one line saying so.
+        LookupCase{{"--file", kDocuments + "numbers.xml", "name", "44"}, 0, "Index 300\n",
+            "chtypes: warning: " + kDocuments + "numbers.xml: "},
+        LookupCase{{"--file", kDocuments + "numbers.xml", "--strict", "name", "44"}, 1, "Index 300\n",
+            "chtypes: warning: " + kDocuments + "numbers.xml: "},
+        LookupCase{{"--strict", "sub", "3", "301"}, 0, "English\n", ""},
         LookupCase{{"name"}, 2, "", "chtypes: error: "}, LookupCase{{"sub", "1"}, 2, "", "chtypes: error: "},
         LookupCase{{"bogus"}, 2, "", "chtypes: error: "}, LookupCase{{"--bogus"}, 2, "", "chtypes: error: "},
         LookupCase{{"check"}, 2, "", "chtypes: error: "},
@@ -221,26 +243,38 @@ std::string ExpectedOr(const std::string& path, const std::string& fallback)
 
 class ChtypesCheck : public testing::TestWithParam<std::string> {};
 
-// <name>.out holds the expected stdout, <name>.err the expected stderr (none:
-// empty); a document with errors exits 1, with warnings alone 0 and 1 under
-// --strict.
+// <name>.out holds the expected stdout, reports and summary in document
+// order; stderr stays empty. A document with errors exits 1, with warnings
+// alone 0 and 1 under --strict.
 TEST_P(ChtypesCheck, PrintsTheExpectedDiagnostics)
 {
     const std::string name = GetParam();
-    const std::string stem = kDocuments + name.substr(0, name.size() - 4);
-    const std::string out = ExpectedOr(stem + ".out", "");
-    const std::string err = ExpectedOr(stem + ".err", "");
-    ASSERT_FALSE(out.empty() && err.empty()) << "no expected output for " << name;
+    const std::string out = ExpectedOr(kDocuments + name.substr(0, name.size() - 4) + ".out", "");
+    ASSERT_FALSE(out.empty()) << "no expected output for " << name;
 
     ToolOptions inDocuments;
     inDocuments.workDir = kDocuments;
     const ToolRun run = RunTool({"check", name}, inDocuments);
     EXPECT_EQ(run.out, out);
-    EXPECT_EQ(run.err, err);
-    const bool failed = !err.empty();
+    EXPECT_EQ(run.err, "");
+    const bool failed = out.find(": error: ") != std::string::npos;
     const bool warned = out.find(": warning: ") != std::string::npos;
     EXPECT_EQ(run.exitCode, failed ? 1 : 0);
     EXPECT_EQ(RunTool({"check", "--strict", name}, inDocuments).exitCode, failed || warned ? 1 : 0);
+
+    // --quiet drops the summary line alone ("FILE: 2 main types, ...").
+    const ToolRun quiet = RunTool({"check", "--quiet", name}, inDocuments);
+    std::string reports;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::string line = out.substr(at, out.find('\n', at) + 1 - at);
+        at += line.size();
+        const bool summary = line.rfind(name + ": ", 0) == 0 && line.rfind(name + ": error: ", 0) != 0
+            && line.rfind(name + ": warning: ", 0) != 0;
+        if (!summary)
+            reports += line;
+    }
+    EXPECT_EQ(quiet.out, reports);
+    EXPECT_EQ(quiet.exitCode, run.exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,10 +299,10 @@ TEST(ChtypesCheck, SeveralFilesGoOnPastAFailure)
     inDocuments.workDir = kDocuments;
     const ToolRun run = RunTool({"check", "no-such-file.xml", "malformed.xml", "clean.xml"}, inDocuments);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, ReadText(kDocuments + "clean.out"));
-    EXPECT_EQ(run.err,
-        "chtypes: error: no-such-file.xml: cannot read: No such file or directory\n"
-            + ReadText(kDocuments + "malformed.err"));
+    EXPECT_EQ(run.out,
+        "no-such-file.xml: error: cannot read: No such file or directory [read-not-found]\n"
+            + ReadText(kDocuments + "malformed.out") + ReadText(kDocuments + "clean.out"));
+    EXPECT_EQ(run.err, "");
 }
 
 // --- Reading files: the library's reading, its reasons, standard input -----
@@ -326,20 +360,29 @@ TEST_F(ChtypesFiles, CheckAndListRefuseWhatTheHelperRefusesWithTheSameReason)
         std::string shown;
         std::string reason;
     };
+    const std::string notRegular = "Not a regular file (a FIFO, a device or a socket) [read-not-regular]";
+    const std::string missing = "No such file or directory [read-not-found]";
     const Case cases[] = {
-        {"/dev/zero", "/dev/zero", "Not a regular file (a FIFO, a device or a socket)"},
-        {fifo, fifo, "Not a regular file (a FIFO, a device or a socket)"},
-        {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory"},
-        {sparse, sparse, "File too large (more than 2147483647 bytes)"},
-        {m_dir + "/missing.xml", m_dir + "/missing.xml", "No such file or directory"},
-        {m_dir + "/caf\xE9-missing.xml", m_dir + "/caf\\xE9-missing.xml", "No such file or directory"},
+        {"/dev/zero", "/dev/zero", notRegular},
+        {fifo, fifo, notRegular},
+        {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory [read-directory]"},
+        {sparse, sparse, "File too large (more than 2147483647 bytes) [read-too-large]"},
+        {m_dir + "/missing.xml", m_dir + "/missing.xml", missing},
+        {m_dir + "/caf\xE9-missing.xml", m_dir + "/caf\\xE9-missing.xml", missing},
+        {m_dir + "/esc\x1B[2J.xml", m_dir + "/esc\\x1B[2J.xml", missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string line = "chtypes: error: " + c.shown + ": cannot read: " + c.reason + "\n";
+        const std::string line = c.shown + ": error: cannot read: " + c.reason + "\n";
+        // check reports it on stdout with its other reports; list and the
+        // lookups say the same on stderr.
+        const ToolRun checked = RunTool({"check", c.path});
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_EQ(checked.out, line);
+        EXPECT_EQ(checked.err, "");
         for (const std::vector<std::string>& args :
-            {std::vector<std::string>{"check", c.path}, {"--file", c.path, "list"}, {"--file", c.path, "name", "1"}}) {
-            SCOPED_TRACE(args[0]);
+            {std::vector<std::string>{"--file", c.path, "list"}, {"--file", c.path, "name", "1"}}) {
+            SCOPED_TRACE(args.back());
             const ToolRun run = RunTool(args);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.out, "");
@@ -360,12 +403,13 @@ TEST_F(ChtypesFiles, CheckAndListAgreeOnWhyADocumentDoesNotLoad)
         const ToolRun listed = RunTool({"--file", name, "list"}, inDocuments);
         EXPECT_EQ(listed.exitCode, checked.exitCode);
         if (checked.exitCode != 0) {
-            // list names check's first error: "FILE:LINE:COLUMN: error: WHY"
-            // becomes "chtypes: error: FILE:LINE:COLUMN: WHY".
-            const std::string first = checked.err.substr(0, checked.err.find('\n') + 1);
-            const std::size_t label = first.find(": error: ");
-            ASSERT_NE(label, std::string::npos) << first;
-            EXPECT_EQ(listed.err, "chtypes: error: " + first.substr(0, label) + ": " + first.substr(label + 9));
+            // list names check's first error, in the same form.
+            const std::size_t label = checked.out.find(": error: ");
+            ASSERT_NE(label, std::string::npos) << checked.out;
+            const std::size_t start
+                = checked.out.rfind('\n', label) == std::string::npos ? 0 : checked.out.rfind('\n', label) + 1;
+            EXPECT_EQ(listed.err, checked.out.substr(start, checked.out.find('\n', label) + 1 - start));
+            EXPECT_EQ(listed.out, "");
         }
     }
 }
@@ -383,7 +427,7 @@ TEST_F(ChtypesFiles, CheckReadsStandardInput)
     piped.input = ReadText(kDocuments + "malformed.xml");
     run = RunTool({"check", "-", "--strict"}, piped);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, Replaced(ReadText(kDocuments + "malformed.err"), "malformed.xml", "<stdin>"));
+    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "malformed.out"), "malformed.xml", "<stdin>"));
 
     // Standard input that is a regular file is read the same way.
     ToolOptions redirected;
@@ -395,9 +439,11 @@ TEST_F(ChtypesFiles, CheckReadsStandardInput)
     redirected.inputFile = "/dev/zero";
     run = RunTool({"check", "-"}, redirected);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "chtypes: error: <stdin>: cannot read: Not a regular file (a FIFO, a device or a socket)\n");
+    EXPECT_EQ(
+        run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [read-not-regular]\n");
     redirected.inputFile = m_dir;
-    EXPECT_EQ(RunTool({"check", "-"}, redirected).err, "chtypes: error: <stdin>: cannot read: Is a directory\n");
+    EXPECT_EQ(
+        RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [read-directory]\n");
 }
 
 TEST_F(ChtypesFiles, DataFileNamedWithBytesThatAreNotUtf8Loads)
@@ -437,8 +483,8 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     const ToolRun second = RunTool({"check", commented});
     // The root is level 1: 255 elements of 10 characters stand before the
     // first one past the limit on line 3.
-    EXPECT_EQ(first.err, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
-    EXPECT_EQ(Replaced(second.err, commented, plain), first.err);
+    EXPECT_EQ(first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
+    EXPECT_EQ(Replaced(second.out, commented, plain), first.out);
 }
 
 } // namespace
