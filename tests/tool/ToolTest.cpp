@@ -1,6 +1,8 @@
 // chtypes as a process: golden outputs, exit codes and the checker's exact
 // diagnostics for a table of documents.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -486,5 +488,368 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     EXPECT_EQ(first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
     EXPECT_EQ(Replaced(second.out, commented, plain), first.out);
 }
+
+} // namespace
+
+namespace {
+
+// --- Safe to print: nothing from a document reaches stdout as a control ---
+
+// The controls that a UTF-8 reading of `text` finds, other than the line
+// ends: C0 controls, DEL, C1 controls, U+2028, U+2029 and the bidirectional
+// controls, as "U+XXXX" each; bytes outside UTF-8 as "0xXX".
+std::vector<std::string> RawControls(const std::string& text)
+{
+    std::vector<std::string> found;
+    char name[16];
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            std::snprintf(name, sizeof name, "0x%02X", c);
+            found.push_back(name);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = length == 1 ? c : c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool control = (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029
+            || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+        if (control) {
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+            found.push_back(name);
+        }
+        i += length;
+    }
+    return found;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// Values and names that hold a newline that would forge a summary line, an
+// ESC sequence, CSI as U+009B, U+2028 and RIGHT-TO-LEFT OVERRIDE, and a
+// report that quotes each of them.
+const std::string kControlsDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<ChannelTyps>\n"
+                                      "  <type index=\"1\nfaked.xml: 12 main types, 0 groups, 0 sub-types built; "
+                                      "0 warnings\" name=\"Line\nbreak\" defaultItem=\"2\x1B[31m\" "
+                                      "hasclassify=\"0\xC2\x9B"
+                                      "2J\">\n"
+                                      "    <child id=\"3\xE2\x80\xAEtxt.exe\" name=\"Esc\x1B[2J csi\xC2\x9B"
+                                      "1m ls\xE2\x80\xA8 rlo\xE2\x80\xAE end\" x\x7F=\"1\"/>\n"
+                                      "  </type>\n"
+                                      "</ChannelTyps>\n";
+
+TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
+{
+    const std::string path = Write("controls.xml", kControlsDocument);
+    ToolOptions here;
+    here.workDir = m_dir;
+
+    const ToolRun checked = RunTool({"check", "controls.xml"}, here);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(RawControls(checked.out), std::vector<std::string>{});
+    // One line per report, each naming the file and its place, then the summary.
+    const nlohmann::json json = nlohmann::json::parse(RunTool({"check", "--format=json", "controls.xml"}, here).out);
+    const auto& reports = json.at("files").at(0).at("reports");
+    ASSERT_GE(reports.size(), 4u);
+    const std::vector<std::string> lines = Lines(checked.out);
+    ASSERT_EQ(lines.size(), reports.size() + 1) << checked.out;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("controls.xml:" + std::to_string(reports[i].at("line").get<int>()) + ":", 0), 0u)
+            << lines[i];
+        EXPECT_NE(lines[i].find(reports[i].at("message").get<std::string>()), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines.back(),
+        "controls.xml: 1 main type, 0 groups, 1 sub-type built; " + std::to_string(reports.size()) + " warnings");
+    EXPECT_NE(checked.out.find("\"1\\x0Afaked.xml: 12 main types"), std::string::npos) << checked.out;
+
+    for (const char* format : {"--format=json", "--format=sarif"}) {
+        const ToolRun run = RunTool({"check", format, "controls.xml"}, here);
+        EXPECT_EQ(RawControls(run.out), std::vector<std::string>{}) << format;
+    }
+
+    // The tree and the JSON escape the names; JSON's escapes read back as
+    // the names stored.
+    const ToolRun tree = RunTool({"--file", path, "list"});
+    EXPECT_EQ(RawControls(tree.out), std::vector<std::string>{});
+    EXPECT_NE(tree.out.find("\"Line\\nbreak\""), std::string::npos) << tree.out;
+    EXPECT_NE(tree.out.find("\"Esc\\x1B[2J csi\\u009B1m ls\\u2028 rlo\\u202E end\""), std::string::npos) << tree.out;
+    const ToolRun listed = RunTool({"--file", path, "--json"});
+    EXPECT_EQ(RawControls(listed.out), std::vector<std::string>{});
+    const nlohmann::json catalogue = nlohmann::json::parse(listed.out);
+    EXPECT_EQ(catalogue.at("mainTypes").at(0).at("subtypes").at(0).at("name").get<std::string>(),
+        "Esc\x1B[2J csi\xC2\x9B"
+        "1m ls\xE2\x80\xA8 rlo\xE2\x80\xAE end");
+    // The load cut a number: list says so once on stderr.
+    EXPECT_EQ(listed.err,
+        "chtypes: warning: " + path + ": " + std::to_string(reports.size())
+            + " elements are not read as written; run 'chtypes check " + path + "'\n");
+
+    // The lookups answer exactly as stored for a script, escaped on a terminal.
+    EXPECT_EQ(RunTool({"--file", path, "name", "1"}).out, "Line\nbreak\n");
+    EXPECT_EQ(RunTool({"--file", path, "sub", "1", "3"}).out,
+        "Esc\x1B[2J csi\xC2\x9B"
+        "1m ls\xE2\x80\xA8 rlo\xE2\x80\xAE end\n");
+    ToolOptions terminal;
+    terminal.terminal = true;
+    const ToolRun onTerminal = RunTool({"--file", path, "sub", "1", "3"}, terminal);
+    EXPECT_EQ(onTerminal.out, "Esc\\x1B[2J csi\\u009B1m ls\\u2028 rlo\\u202E end\n");
+    EXPECT_EQ(RunTool({"--file", path, "name", "1"}, terminal).out, "Line\\x0Abreak\n");
+}
+
+// --- Machine-readable reports ------------------------------------------------
+
+// The text report "FILE[:LINE:COLUMN]: SEVERITY: MESSAGE" split up.
+struct TextReport {
+    int line = 0;
+    int column = 0;
+    std::string severity;
+    std::string message;
+    std::string code;
+};
+
+std::vector<TextReport> ParseTextReports(const std::string& file, const std::string& out)
+{
+    std::vector<TextReport> reports;
+    for (const std::string& line : Lines(out)) {
+        TextReport report;
+        std::size_t at = file.size() + 1;
+        if (line.rfind(file + ":", 0) != 0)
+            continue;
+        if (std::isdigit(static_cast<unsigned char>(line[at]))) {
+            const std::size_t colon = line.find(':', at);
+            report.line = std::stoi(line.substr(at, colon - at));
+            const std::size_t next = line.find(':', colon + 1);
+            report.column = std::stoi(line.substr(colon + 1, next - colon - 1));
+            at = next + 1;
+        }
+        for (const char* severity : {"warning", "error"}) {
+            const std::string label = std::string(" ") + severity + ": ";
+            if (line.compare(at, label.size(), label) == 0) {
+                report.severity = severity;
+                report.message = line.substr(at + label.size());
+            }
+        }
+        // A trailing " [CODE]" (a code holds no blank).
+        const std::size_t open = report.message.rfind(" [");
+        if (open != std::string::npos && report.message.back() == ']'
+            && report.message.find(' ', open + 1) == std::string::npos) {
+            report.code = report.message.substr(open + 2, report.message.size() - open - 3);
+            report.message.erase(open);
+        }
+        if (!report.severity.empty())
+            reports.push_back(report);
+    }
+    return reports;
+}
+
+// Every report of every test document, and a file that cannot be read, in
+// the JSON document and in the SARIF log, as the text form has it.
+TEST(ChtypesCheckFormats, JsonAndSarifCarryEveryReport)
+{
+    std::vector<std::string> files = Documents();
+    files.push_back("no-such-file.xml");
+    ToolOptions inDocuments;
+    inDocuments.workDir = kDocuments;
+    std::vector<std::string> args{"check"};
+    args.insert(args.end(), files.begin(), files.end());
+    const ToolRun text = RunTool(args, inDocuments);
+    args.insert(args.begin() + 1, "--format=json");
+    const ToolRun json = RunTool(args, inDocuments);
+    args[1] = "--format=sarif";
+    const ToolRun sarif = RunTool(args, inDocuments);
+    EXPECT_EQ(json.exitCode, text.exitCode);
+    EXPECT_EQ(sarif.exitCode, text.exitCode);
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(sarif.err, "");
+
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document.at("files").size(), files.size());
+    const nlohmann::json log = nlohmann::json::parse(sarif.out);
+    EXPECT_EQ(log.at("version"), "2.1.0");
+    EXPECT_NE(log.at("$schema").get<std::string>().find("sarif-2.1.0"), std::string::npos);
+    ASSERT_EQ(log.at("runs").size(), 1u);
+    const nlohmann::json& run = log.at("runs").at(0);
+    EXPECT_EQ(run.at("columnKind"), "unicodeCodePoints");
+    EXPECT_EQ(run.at("tool").at("driver").at("name"), "chtypes");
+    std::vector<std::string> ruleIds;
+    for (const auto& rule : run.at("tool").at("driver").at("rules"))
+        ruleIds.push_back(rule.at("id").get<std::string>());
+    const nlohmann::json& results = run.at("results");
+
+    std::size_t result = 0;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(files[f]);
+        const nlohmann::json& entry = document.at("files").at(f);
+        const std::vector<TextReport> expected = ParseTextReports(files[f], text.out);
+        EXPECT_EQ(entry.at("file"), files[f]);
+        const auto& reports = entry.at("reports");
+        ASSERT_EQ(reports.size(), expected.size());
+        int warnings = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& r = reports.at(i);
+            EXPECT_EQ(r.at("severity"), expected[i].severity);
+            EXPECT_EQ(r.at("code").is_null() ? "" : r.at("code").get<std::string>(), expected[i].code);
+            EXPECT_EQ(r.at("message"), expected[i].message);
+            EXPECT_EQ(r.at("line").is_null() ? 0 : r.at("line").get<int>(), expected[i].line);
+            EXPECT_EQ(r.at("column").is_null() ? 0 : r.at("column").get<int>(), expected[i].column);
+            warnings += expected[i].severity == "warning";
+
+            ASSERT_LT(result, results.size());
+            const auto& s = results.at(result++);
+            EXPECT_EQ(s.at("level"), expected[i].severity);
+            EXPECT_EQ(s.at("message").at("text"), expected[i].message);
+            const auto& physical = s.at("locations").at(0).at("physicalLocation");
+            EXPECT_EQ(physical.at("artifactLocation").at("uri"), files[f]);
+            EXPECT_EQ(physical.contains("region"), expected[i].line > 0);
+            if (expected[i].line > 0) {
+                EXPECT_EQ(physical.at("region").at("startLine"), expected[i].line);
+            }
+            if (!r.at("code").is_null()) {
+                EXPECT_EQ(s.at("ruleId"), r.at("code"));
+                EXPECT_NE(std::find(ruleIds.begin(), ruleIds.end(), r.at("code").get<std::string>()), ruleIds.end());
+            }
+        }
+        EXPECT_EQ(entry.at("warnings").get<int>(), warnings);
+        EXPECT_EQ(entry.at("errors").get<int>(), static_cast<int>(expected.size()) - warnings);
+        const bool loaded
+            = text.out.find(files[f] + ": " + std::to_string(entry.at("mainTypes").get<int>()) + " main type")
+            != std::string::npos;
+        EXPECT_EQ(entry.at("loaded").get<bool>(), loaded);
+    }
+    EXPECT_EQ(result, results.size());
+    // The file that cannot be read carries its code, and SARIF has its rule.
+    const auto& unread = document.at("files").back().at("reports").at(0);
+    EXPECT_EQ(unread.at("code"), "read-not-found");
+    EXPECT_EQ(results.back().at("ruleId"), "read-not-found");
+}
+
+// SARIF counts columns in code points, where TinyXML counts a tab to the
+// next multiple of 4 and, without a declaration, one column per byte; the
+// artifact's URI is relative and percent-encoded, "stdin" for standard input.
+TEST_F(ChtypesFiles, SarifCountsColumnsInCodePointsAndEncodesTheUri)
+{
+    // The same numbers, after a tab and CJK names, in UTF-8 and in
+    // single-byte reading (no declaration).
+    const std::string body
+        = "<ChannelTyps>\n"
+          "\t<type name=\"\xE4\xB8\xAD\xE6\x96\x87\" index=\"1x\" defaultItem=\"0\" hasclassify=\"0\">\n"
+          "\t\t<child name=\"\xE4\xB8\xAD\" id=\"7y\"/>\n"
+          "\t</type>\n"
+          "</ChannelTyps>\n";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+    const std::string name = "a b\xE9%.xml";
+    Write(name, declared);
+    Write("plain.xml", body);
+    ToolOptions here;
+    here.workDir = m_dir;
+    here.feedInput = true;
+    here.input = body;
+    const ToolRun run = RunTool({"check", "--format=sarif", name, m_dir + "/plain.xml", "-"}, here);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json results = nlohmann::json::parse(run.out).at("runs").at(0).at("results");
+    ASSERT_EQ(results.size(), 6u);
+
+    // Code points before the attribute on its line, counted here.
+    const auto column = [](const std::string& line, const std::string& attribute) {
+        int count = 0;
+        for (std::size_t i = 0; i < line.find(attribute); ++i)
+            count += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        return count + 1;
+    };
+    const std::vector<std::string> lines = Lines(body);
+    const std::string uris[] = {"a%20b%E9%25.xml", "plain.xml", "stdin"};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& location = results.at(i).at("locations").at(0).at("physicalLocation");
+        EXPECT_EQ(location.at("artifactLocation").at("uri"), uris[i / 2]);
+        const bool first = i % 2 == 0;
+        const int line = location.at("region").at("startLine").get<int>();
+        EXPECT_EQ(line, first ? 2 + (i < 2) : 3 + (i < 2));
+        EXPECT_EQ(location.at("region").at("startColumn").get<int>(),
+            first ? column(lines[1], "index=") : column(lines[2], "id="));
+    }
+    // The text form keeps TinyXML's columns: the tab takes four, and
+    // without a declaration each byte of the CJK name one.
+    const ToolRun text = RunTool({"check", "plain.xml"}, here);
+    EXPECT_NE(text.out.find("plain.xml:2:25: warning: \"index\"=\"1x\""), std::string::npos) << text.out;
+    EXPECT_EQ(column(lines[1], "index="), 18);
+}
+
+// --- The contract: a failed write ends every command with one line ----------
+
+TEST(ChtypesContract, AFailedWriteEndsEveryCommandWithOneLineAndExit1)
+{
+    const std::vector<std::vector<std::string>> commands = {{}, {"list"}, {"--json"}, {"name", "1"},
+        {"sub", "3", "301"}, {"default", "2"}, {"check", kSample}, {"check", "--format=json", kSample},
+        {"check", "--format=sarif", kSample}, {"check", "--quiet", kDocuments + "numbers.xml"},
+        {"check", kDocuments + "no-such-file.xml"}, {"--help"}, {"--version"}};
+    ToolOptions full;
+    full.outputFile = "/dev/full";
+    ToolOptions closed;
+    closed.closedOutput = true;
+    for (const auto& args : commands) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ToolRun onFull = RunTool(args, full);
+        EXPECT_EQ(onFull.exitCode, 1);
+        EXPECT_EQ(onFull.err, "chtypes: error: cannot write to standard output: No space left on device\n");
+        const ToolRun onClosed = RunTool(args, closed);
+        EXPECT_EQ(onClosed.exitCode, 1);
+        EXPECT_EQ(onClosed.err, "chtypes: error: cannot write to standard output: Broken pipe\n");
+    }
+}
+
+// stdout, stderr and the exit status of check, list and --json, as the
+// README's table has them (the lookups' rows are ChtypesLookup's).
+struct ContractCase {
+    std::vector<std::string> args;
+    int exitCode;
+    bool out;        // something on stdout
+    std::string err; // stderr begins with it; empty: stderr empty
+};
+
+class ChtypesContractTable : public testing::TestWithParam<ContractCase> {};
+
+TEST_P(ChtypesContractTable, Holds)
+{
+    const ContractCase& c = GetParam();
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(!run.out.empty(), c.out) << run.out;
+    if (c.err.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChtypesContractTable,
+    testing::Values(ContractCase{{"check", kSample}, 0, true, ""},
+        ContractCase{{"check", kDocuments + "numbers.xml"}, 0, true, ""},
+        ContractCase{{"check", "--strict", kDocuments + "numbers.xml"}, 1, true, ""},
+        ContractCase{{"check", kDocuments + "malformed.xml"}, 1, true, ""},
+        ContractCase{{"check", kDocuments + "no-such-file.xml"}, 1, true, ""},
+        ContractCase{{"check", "--format=xml", kSample}, 2, false, "chtypes: error: "},
+        ContractCase{{"check", "--bogus", kSample}, 2, false, "chtypes: error: "},
+        ContractCase{{"list", "--file", kDocuments + "numbers.xml"}, 0, true, "chtypes: warning: "},
+        ContractCase{{"list", "--strict", "--file", kDocuments + "numbers.xml"}, 1, true, "chtypes: warning: "},
+        ContractCase{{"--json", "--file", kDocuments + "duplicates.xml"}, 0, true, "chtypes: warning: "},
+        ContractCase{{"--json", "--strict", "--file", kDocuments + "duplicates.xml"}, 1, true, "chtypes: warning: "},
+        ContractCase{{"--json", "--strict"}, 0, true, ""},
+        ContractCase{
+            {"list", "--file", kDocuments + "malformed.xml"}, 1, false, kDocuments + "malformed.xml:5:5: error: "},
+        ContractCase{{"list", "--color=blue"}, 2, false, "chtypes: error: "}));
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,14 +294,21 @@ int Run(int argc, char** argv)
         ->type_name("text|json|sarif");
     check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
 
+    // Help and the version go through Write, as every other output does.
+    const auto answer = [&app](const CLI::Error& e) {
+        std::ostringstream out;
+        const int status = app.exit(e, out, out);
+        chtypes::Write(stdout, out.str());
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::ParseError& e) {
         PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
         return 2;
