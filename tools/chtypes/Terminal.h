@@ -51,7 +51,7 @@ public:
     void Flush();
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
     std::FILE* m_stream;
     std::string m_text;
 };

@@ -37,8 +37,7 @@ public:
 void PrintLine(const char* label, const char* colour, const std::string& message)
 {
     const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
-    chtypes::Write(
-        stderr, std::string("chtypes: ") + (*colour ? colour : "") + label + colours.reset + " " + message + "\n");
+    chtypes::Write(stderr, std::string("chtypes: ") + colour + label + colours.reset + " " + message + "\n");
 }
 
 void PrintError(const std::string& message)
