@@ -47,7 +47,7 @@ total() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 # Inclusive instructions of the first function whose name contains $2.
 inclusive() {
     callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
-        | awk -v f="$2" 'index($0, f) { gsub(",", "", $1); print $1; exit }'
+        | awk -v f="$2" 'index($0, f) && !found { gsub(",", "", $1); print $1; found = 1 }' || true
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 
