@@ -18,13 +18,25 @@ _chtypes()
         return 0
     fi
 
+    # The values of --color and --format.
+    case $prev in
+        --color)
+            mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur")
+            return 0
+            ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W "text json sarif" -- "$cur")
+            return 0
+            ;;
+    esac
+
     # The command given so far: the first word after chtypes that is not an
     # option or the argument of --file.
     local command="" i word
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-            --file) ((i++)) ;;
+            --file | --color | --format) ((i++)) ;;
             -*) ;;
             *) command=$word; break ;;
         esac
@@ -33,7 +45,7 @@ _chtypes()
     local words
     case $command in
         "")
-            words="list name sub default check --file --json --help --version"
+            words="list name sub default check --file --json --strict --color --help --version"
             ;;
         list)
             words="--file --json --help"
@@ -48,7 +60,7 @@ _chtypes()
                 mapfile -t COMPREPLY < <(compgen -f -- "$cur")
                 return 0
             fi
-            words="--strict --help"
+            words="--strict --format --quiet --help"
             ;;
         *)
             return 0

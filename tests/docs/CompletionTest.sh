@@ -41,7 +41,7 @@ check() {
     fi
 }
 
-all="--file|--help|--json|--version|check|default|list|name|sub"
+all="--color|--file|--help|--json|--strict|--version|check|default|list|name|sub"
 check "$all" ""
 check "check" c
 check "--json" --j
@@ -49,7 +49,11 @@ check "$all" --file beta.xml ""
 check "--file|--help|--json" list --
 check "--help" sub 3 --h
 check "--strict" check --s
-check "--help|--strict" check alpha.xml --
+check "--format|--help|--quiet|--strict" check alpha.xml --
+# Values of the options that take one.
+check "always|auto|never" --color ""
+check "sarif" check --format s
+check "$all" --color never ""
 # File names for FILE and PATH arguments, folders and spaces included.
 check "alpha.xml" check a
 check "alpha.xml|beta.xml|folder|my doc.xml|notes.txt" check alpha.xml ""

@@ -84,6 +84,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
     } else if (pipe(outPipe) != 0) {
         return run;
     }
+    if (options.closedOutput) {
+        // No process holds the reading end: every write of the child fails.
+        close(outPipe[0]);
+        outPipe[0] = -1;
+    }
 
     const pid_t child = fork();
     if (child == 0) {
@@ -97,9 +102,19 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
                 _exit(127);
             close(in);
         }
-        dup2(outPipe[1], STDOUT_FILENO);
+        if (!options.outputFile.empty()) {
+            const int out = open(options.outputFile.c_str(), O_WRONLY);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
+                _exit(127);
+            close(out);
+        } else {
+            dup2(outPipe[1], STDOUT_FILENO);
+        }
+        if (options.closedOutput)
+            std::signal(SIGPIPE, SIG_IGN); // kept across execve
         dup2(errPipe[1], STDERR_FILENO);
-        close(outPipe[0]);
+        if (outPipe[0] >= 0)
+            close(outPipe[0]);
         close(errPipe[0]);
         if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0)
             _exit(127);
@@ -125,7 +140,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolOptions& options
     // Read both streams until both are closed (a terminal reports EIO).
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
+    int open = outPipe[0] < 0 ? 1 : 2;
     while (open > 0 && poll(fds, 2, -1) >= 0) {
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))

@@ -20,6 +20,12 @@ struct ToolOptions {
     bool feedInput = false;                               // standard input is a pipe holding `input`
     std::string input;
     std::string inputFile; // when not empty, standard input is this file
+    // When not empty, standard output is this file (such as /dev/full) and
+    // run.out stays empty.
+    std::string outputFile;
+    // Standard output is a pipe whose reading end is closed, and the child
+    // ignores SIGPIPE: every write fails with EPIPE.
+    bool closedOutput = false;
 };
 
 // The chtypes under test: $CHTYPES_EXE when set (an installed copy),

@@ -70,11 +70,40 @@ TEST(IsValidUtf8, AcceptsWellFormedAndFindsTheFirstBadByte)
     }
 }
 
-TEST(ShowBytes, EscapesOnlyBytesOutsideUtf8)
+struct ShowCase {
+    std::string bytes;
+    std::string shown;
+};
+
+// Bytes outside UTF-8, C0 controls and DEL as \xNN; C1, the line and
+// paragraph separators and the bidirectional controls as \uNNNN; every
+// other character, the neighbours of those ranges included, as it is.
+TEST(ShowBytes, EscapesWhatIsNoCharacterAndEveryControl)
 {
-    EXPECT_EQ(chtypes::ShowBytes("Caf\xE9 \xE4\xB8\xAD"), "Caf\\xE9 \xE4\xB8\xAD");
-    EXPECT_EQ(chtypes::ShowBytes("\xC3"), "\\xC3");
-    EXPECT_EQ(chtypes::ShowBytes("plain"), "plain");
+    const ShowCase cases[] = {
+        {"plain", "plain"},
+        {"Caf\xE9 \xE4\xB8\xAD", "Caf\\xE9 \xE4\xB8\xAD"},
+        {"\xC3", "\\xC3"},
+        {"a\nb\tc\rd", "a\\x0Ab\\x09c\\x0Dd"},
+        {"\x1B[31m", "\\x1B[31m"},
+        {std::string("\0", 1), "\\x00"},
+        {"\x1F\x20\x7E\x7F", "\\x1F ~\\x7F"},
+        {"\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F\xC2\xA0", "\\u0080\\u0085\\u009B\\u009F\xC2\xA0"},
+        {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xA9", "\xE2\x80\xA7\\u2028\\u2029"},
+        {"\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF", "\\u202A\\u202E\xE2\x80\xAF"},
+        {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA", "\xE2\x81\xA5\\u2066\\u2069\xE2\x81\xAA"},
+        // An overlong form of ESC and a surrogate are no characters.
+        {"\xC0\x9B", "\\xC0\\x9B"},
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"\xF0\x9F\x8E\xA4", "\xF0\x9F\x8E\xA4"},
+    };
+    for (const ShowCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(chtypes::ShowBytes(c.bytes), c.shown);
+        // What it returns it keeps: a message built from shown text can be
+        // shown again.
+        EXPECT_EQ(chtypes::ShowBytes(c.shown), c.shown);
+    }
 }
 
 } // namespace

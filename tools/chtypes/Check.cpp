@@ -494,22 +494,4 @@ CheckResult CheckDocument(const std::string& bytes)
     return CheckDocument(text);
 }
 
-std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic)
-{
-    std::string line = file + ":";
-    if (diagnostic.line > 0)
-        line += std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ":";
-    line += diagnostic.severity == Diagnostic::Error ? " error: " : " warning: ";
-    return line + diagnostic.message;
-}
-
-std::string FormatSummary(const std::string& file, const CheckResult& result)
-{
-    const auto count
-        = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
-    return file + ": " + count(result.mainTypes, "main type", "main types") + ", "
-        + count(result.groups, "group", "groups") + ", " + count(result.subTypes, "sub-type", "sub-types") + " built; "
-        + count(result.Warnings(), "warning", "warnings");
-}
-
 } // namespace chtypes

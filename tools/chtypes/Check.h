@@ -39,12 +39,6 @@ CheckResult CheckDocument(Channel::Doc::PreparedText& text);
 // The same for the bytes of a document, exactly as a data file holds them.
 CheckResult CheckDocument(const std::string& bytes);
 
-// "FILE:LINE:COLUMN: warning: message" (no position when it is unknown).
-std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic);
-
-// "FILE: 3 main types, 2 groups, 9 sub-types built; 1 warning"
-std::string FormatSummary(const std::string& file, const CheckResult& result);
-
 } // namespace chtypes
 
 #endif

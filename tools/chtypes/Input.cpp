@@ -49,6 +49,7 @@ Input FileInput(const std::string& argument)
 #else
     input.path = argument;
 #endif
+    input.argument = argument;
     input.shown = ShowBytes(argument);
     return input;
 }
@@ -59,7 +60,7 @@ Input DataFileInput()
     Input input;
 #if defined(_WIN32)
     input.path = static_cast<const wchar_t*>(path);
-    input.shown = WideToUtf8(path);
+    input.shown = ShowBytes(WideToUtf8(path));
 #else
     // The path's bytes, exactly: a name that is not UTF-8 is found too.
     input.path = PathBytes::FromWide(path);
@@ -87,29 +88,57 @@ Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
     return Channel::DataFile::Read(input.path.c_str(), text.Allocate(static_cast<std::size_t>(size)), size, read);
 }
 
+namespace {
+
+struct ReasonEntry {
+    Reason reason;
+    const char* code;
+    const char* text; // after "cannot read: "
+    const char* description;
+};
+
+const ReasonEntry kReasons[] = {
+    {Reason::EmptyPath, "read-empty-path", "the path is empty", "the data file's path is empty"},
+    {Reason::NotFound, "read-not-found", "No such file or directory", "the file does not exist"},
+    {Reason::NoAccess, "read-no-access", "Permission denied", "the file may not be read"},
+    {Reason::Directory, "read-directory", "Is a directory", "the path names a directory"},
+    {Reason::NotRegular, "read-not-regular", "Not a regular file (a FIFO, a device or a socket)",
+        "the path names a FIFO, a device or a socket, refused before any read"},
+    {Reason::TooLarge, "read-too-large", "File too large (more than 2147483647 bytes)",
+        "the file is larger than the loader reads, refused before any read"},
+    {Reason::CannotOpen, "read-cannot-open", "the file cannot be opened", "the file cannot be opened"},
+    {Reason::CannotRead, "read-io-error", "Input/output error", "reading the file failed"},
+};
+
+const ReasonEntry* Find(Reason reason)
+{
+    for (const ReasonEntry& entry : kReasons)
+        if (entry.reason == reason)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 std::string ReasonText(Reason reason)
 {
-    switch (reason) {
-    case Reason::None:
-        break;
-    case Reason::EmptyPath:
-        return "cannot read: the path is empty";
-    case Reason::NotFound:
-        return "cannot read: No such file or directory";
-    case Reason::NoAccess:
-        return "cannot read: Permission denied";
-    case Reason::Directory:
-        return "cannot read: Is a directory";
-    case Reason::NotRegular:
-        return "cannot read: Not a regular file (a FIFO, a device or a socket)";
-    case Reason::TooLarge:
-        return "cannot read: File too large (more than 2147483647 bytes)";
-    case Reason::CannotOpen:
-        return "cannot read: the file cannot be opened";
-    case Reason::CannotRead:
-        return "cannot read: Input/output error";
-    }
-    return "cannot read";
+    const ReasonEntry* entry = Find(reason);
+    return entry ? std::string("cannot read: ") + entry->text : "cannot read";
+}
+
+std::string ReasonCode(Reason reason)
+{
+    const ReasonEntry* entry = Find(reason);
+    return entry ? entry->code : "read-io-error";
+}
+
+std::vector<ReportKind> ReadReportKinds()
+{
+    std::vector<ReportKind> kinds;
+    for (const ReasonEntry& entry : kReasons)
+        kinds.push_back({entry.code, entry.description,
+            std::string("data.xml: error: cannot read: ") + entry.text + " [" + entry.code + "]"});
+    return kinds;
 }
 
 } // namespace chtypes

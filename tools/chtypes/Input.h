@@ -5,8 +5,10 @@
 #define CHTYPES_INPUT_H
 
 #include <string>
+#include <vector>
 
 #include "DataFile.h"
+#include "ReportKind.h"
 
 namespace Channel {
 namespace Doc {
@@ -18,7 +20,8 @@ namespace chtypes {
 
 struct Input {
     Channel::DataFile::Path path; // as the system takes it; empty for standard input
-    std::string shown;            // for messages, with bytes that are not UTF-8 escaped
+    std::string argument;         // as the command line gave it; empty for standard input
+    std::string shown;            // for messages, escaped as ShowBytes escapes
     bool standardInput = false;
 };
 
@@ -35,6 +38,12 @@ Channel::DataFile::Reason ReadInput(const Input& input, Channel::Doc::PreparedTe
 
 // "cannot read: ..." for a reason other than None.
 std::string ReasonText(Channel::DataFile::Reason reason);
+
+// The stable code of that report ("read-not-found", ...).
+std::string ReasonCode(Channel::DataFile::Reason reason);
+
+// Every reason's report kind, in the order of the reasons.
+std::vector<ReportKind> ReadReportKinds();
 
 } // namespace chtypes
 

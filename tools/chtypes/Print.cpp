@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Print.h"
 
-#include <cstdio>
+#include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "Json.h"
 
 #include "Terminal.h"
 #include "Utf8.h"
@@ -14,22 +14,22 @@ namespace chtypes {
 std::string QuotedName(const std::string& utf8)
 {
     std::string out = "\"";
-    for (const char c : utf8) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
+    std::uint32_t codePoint = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t length = DecodeUtf8(utf8.data() + pos, utf8.size() - pos, codePoint);
+        if (length == 0 || IsControl(codePoint)) {
+            // ShowBytes' escapes for what is no character or a control; \n
+            // and \t as they read.
+            const std::size_t size = length == 0 ? 1 : length;
+            const char c = utf8[pos];
+            out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : ShowBytes(utf8.substr(pos, size));
+            pos += size;
+            continue;
         }
+        if (codePoint == '"' || codePoint == '\\')
+            out += '\\';
+        out.append(utf8, pos, length);
+        pos += length;
     }
     return out + "\"";
 }
@@ -80,44 +80,122 @@ std::string CatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colo
 
 namespace {
 
-nlohmann::ordered_json SubTypesJson(Channel::CChannelSubTypeGroup& group)
+// The layout of nlohmann::json's dump with an indent of two spaces, written
+// member by member: the same bytes, without a tree of the whole document.
+class JsonLayout {
+public:
+    explicit JsonLayout(BlockWriter& out) : m_out(out), m_text(out.Text()) {}
+
+    // Opens an object or array as a value (after a key, or as an element).
+    void Open(char bracket)
+    {
+        m_text += bracket;
+        ++m_depth;
+        m_first = true;
+    }
+    // Closes it: "[]" when it holds nothing.
+    void Close(char bracket)
+    {
+        --m_depth;
+        if (!m_first) {
+            m_text += '\n';
+            Indent();
+        }
+        m_text += bracket;
+        m_first = false;
+        m_out.Spill();
+    }
+    // Starts an element of an array.
+    void Element() { Separate(); }
+    // Starts a member of an object: "key": .
+    void Key(const char* key)
+    {
+        Separate();
+        m_text += '"';
+        m_text += key;
+        m_text += "\": ";
+    }
+    void Number(unsigned long value) { m_text += std::to_string(value); }
+    void Boolean(bool value) { m_text += value ? "true" : "false"; }
+    void String(const wchar_t* text) { AppendJsonString(m_text, text); }
+
+private:
+    void Separate()
+    {
+        if (!m_first)
+            m_text += ',';
+        m_text += '\n';
+        Indent();
+        m_first = false;
+    }
+    void Indent() { m_text.append(static_cast<std::size_t>(m_depth) * 2, ' '); }
+
+    BlockWriter& m_out;
+    std::string& m_text;
+    int m_depth = 0;
+    bool m_first = true;
+};
+
+void WriteSubTypes(JsonLayout& json, Channel::CChannelSubTypeGroup& group)
 {
-    nlohmann::ordered_json subTypes = nlohmann::ordered_json::array();
+    json.Key("subtypes");
+    json.Open('[');
     for (int i = 0; i < group.GetCount(); ++i) {
         Channel::stChannelSubType* sub = group.GetByIndex(i);
-        subTypes.push_back({{"id", sub->dwSubTypeID}, {"name", WideToUtf8(sub->strSubTypeName)}});
+        json.Element();
+        json.Open('{');
+        json.Key("id");
+        json.Number(sub->dwSubTypeID);
+        json.Key("name");
+        json.String(sub->strSubTypeName);
+        json.Close('}');
     }
-    return subTypes;
+    json.Close(']');
 }
 
 } // namespace
 
-std::string CatalogueJson(Channel::CChannelTypeConfigInfo& catalogue)
+void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter& out)
 {
-    nlohmann::ordered_json mainTypes = nlohmann::ordered_json::array();
+    JsonLayout json(out);
+    json.Open('{');
+    json.Key("mainTypes");
+    json.Open('[');
     for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
         Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
-        nlohmann::ordered_json entry = {
-            {"typeId", type->GetTypeID()},
-            {"name", WideToUtf8(type->GetTypeName())},
-            {"defaultItem", type->GetDefaultID()},
-            {"classified", type->GetHasClassify()},
-        };
+        json.Element();
+        json.Open('{');
+        json.Key("typeId");
+        json.Number(type->GetTypeID());
+        json.Key("name");
+        json.String(type->GetTypeName());
+        json.Key("defaultItem");
+        json.Number(type->GetDefaultID());
+        json.Key("classified");
+        json.Boolean(type->GetHasClassify());
         // Each main type shows the storage its lookups search.
         if (type->GetHasClassify()) {
-            nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+            json.Key("groups");
+            json.Open('[');
             for (int g = 0; g < type->GetSubTypeGroupCount(); ++g) {
                 Channel::CChannelSubTypeGroup* group = type->GetSubTypeGroup_ByIndex(g);
-                groups.push_back({{"name", WideToUtf8(group->GetGroupName())}, {"subtypes", SubTypesJson(*group)}});
+                json.Element();
+                json.Open('{');
+                json.Key("name");
+                json.String(group->GetGroupName());
+                WriteSubTypes(json, *group);
+                json.Close('}');
             }
-            entry["groups"] = std::move(groups);
+            json.Close(']');
         } else {
-            entry["subtypes"] = SubTypesJson(*type->GetSubTypeGroup());
+            WriteSubTypes(json, *type->GetSubTypeGroup());
         }
-        mainTypes.push_back(std::move(entry));
+        json.Close('}');
     }
-    const nlohmann::ordered_json document = {{"mainTypes", std::move(mainTypes)}};
-    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    json.Close(']');
+    json.Close('}');
+    out.Text() += '\n';
+    out.Flush();
 }
 
 } // namespace chtypes

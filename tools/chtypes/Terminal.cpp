@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Terminal.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -20,15 +22,21 @@ void UseBinaryOutput()
 #endif
 }
 
-bool WantsColour(std::FILE* stream)
+bool IsTerminal(std::FILE* stream)
 {
-    if (std::getenv("NO_COLOR"))
-        return false;
 #if defined(_WIN32)
     return _isatty(_fileno(stream)) != 0;
 #else
     return isatty(fileno(stream)) != 0;
 #endif
+}
+
+bool WantsColour(std::FILE* stream, ColourMode mode)
+{
+    if (mode != ColourMode::Auto)
+        return mode == ColourMode::Always;
+    const char* noColour = std::getenv("NO_COLOR");
+    return (!noColour || !*noColour) && IsTerminal(stream);
 }
 
 bool SetEnvironment(const char* name, const std::string& value)
@@ -40,9 +48,36 @@ bool SetEnvironment(const char* name, const std::string& value)
 #endif
 }
 
+WriteError::WriteError(int error)
+    : std::runtime_error(
+        std::string("cannot write to standard output: ") + (error != 0 ? std::strerror(error) : "the write failed"))
+{
+}
+
 void Write(std::FILE* stream, const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    errno = 0;
+    const std::size_t written = std::fwrite(text.data(), 1, text.size(), stream);
+    if (stream == stdout && (written != text.size() || std::ferror(stream)))
+        throw WriteError(errno);
+}
+
+void FlushStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw WriteError(errno);
+}
+
+BlockWriter::BlockWriter(std::FILE* stream) : m_stream(stream)
+{
+    m_text.reserve(kBlock + 4096);
+}
+
+void BlockWriter::Flush()
+{
+    Write(m_stream, m_text);
+    m_text.clear();
 }
 
 Colours::Colours(bool on)

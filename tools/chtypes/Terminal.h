@@ -3,7 +3,9 @@
 #ifndef CHTYPES_TERMINAL_H
 #define CHTYPES_TERMINAL_H
 
+#include <cstddef>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace chtypes {
@@ -12,14 +14,48 @@ namespace chtypes {
 // Windows, where the streams are switched to binary mode.
 void UseBinaryOutput();
 
-// True when the stream is a terminal and NO_COLOR is not set at all.
-bool WantsColour(std::FILE* stream);
+// True when the stream is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+// --color: Auto colours a terminal when NO_COLOR is unset or empty.
+enum class ColourMode { Auto, Always, Never };
+bool WantsColour(std::FILE* stream, ColourMode mode);
 
 // Sets an environment variable for this process.
 bool SetEnvironment(const char* name, const std::string& value);
 
-// Writes the text to the stream unchanged.
+// A write to stdout that failed (a full disk, a closed pipe): the command
+// ends with one line that names the reason.
+class WriteError : public std::runtime_error {
+public:
+    explicit WriteError(int error);
+};
+
+// Writes the text to the stream unchanged. On stdout a failure throws
+// WriteError; on stderr there is nowhere left to report it.
 void Write(std::FILE* stream, const std::string& text);
+
+// Flushes stdout; throws WriteError when what it holds cannot be written.
+void FlushStandardOutput();
+
+// Output gathered into blocks of about 64 KiB, each written with Write:
+// memory stays bounded however much is printed. Append, then Flush at the end.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::FILE* stream);
+    std::string& Text() { return m_text; } // append here, then call Spill
+    void Spill()
+    {
+        if (m_text.size() >= kBlock)
+            Flush();
+    }
+    void Flush();
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
+    std::FILE* m_stream;
+    std::string m_text;
+};
 
 // ANSI colour codes; empty when colour is off.
 struct Colours {

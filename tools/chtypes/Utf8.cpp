@@ -3,55 +3,57 @@
 
 #include "host/WideUtf8.h"
 
-#include <cstdint>
 #include <cstdio>
 
 namespace chtypes {
-namespace {
 
-// Length of the well-formed sequence at bytes[pos], or 0 when there is none.
-std::size_t SequenceLength(const std::string& bytes, std::size_t pos)
+std::size_t DecodeUtf8(const char* text, std::size_t size, std::uint32_t& codePoint)
 {
-    const auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-    const unsigned lead = at(pos);
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (size == 0)
+        return 0;
+    const unsigned lead = at(0);
     std::size_t length;
     unsigned low = 0x80, high = 0xBF; // bounds of the second byte
-    if (lead < 0x80)
+    if (lead < 0x80) {
+        codePoint = lead;
         return 1;
-    else if (lead >= 0xC2 && lead <= 0xDF)
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
-    else if (lead == 0xE0) {
+    } else if (lead == 0xE0) {
         length = 3;
         low = 0xA0;
     } else if (lead == 0xED) {
         length = 3;
         high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF)
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
         length = 3;
-    else if (lead == 0xF0) {
+    } else if (lead == 0xF0) {
         length = 4;
         low = 0x90;
     } else if (lead == 0xF4) {
         length = 4;
         high = 0x8F;
-    } else if (lead >= 0xF1 && lead <= 0xF3)
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
         length = 4;
-    else
+    } else {
         return 0;
-    if (pos + length > bytes.size())
+    }
+    if (length > size)
         return 0;
-    const unsigned second = at(pos + 1);
+    const unsigned second = at(1);
     if (second < low || second > high)
         return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        const unsigned next = at(pos + i);
+    std::uint32_t value = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned next = at(i);
         if (next < 0x80 || next > 0xBF)
             return 0;
+        value = (value << 6) | (next & 0x3Fu);
     }
+    codePoint = value;
     return length;
 }
-
-} // namespace
 
 std::string WideToUtf8(const wchar_t* text)
 {
@@ -60,8 +62,9 @@ std::string WideToUtf8(const wchar_t* text)
 
 bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
 {
+    std::uint32_t codePoint = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes, pos);
+        const std::size_t length = DecodeUtf8(bytes.data() + pos, bytes.size() - pos, codePoint);
         if (length == 0) {
             if (badOffset)
                 *badOffset = pos;
@@ -72,20 +75,31 @@ bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
     return true;
 }
 
+bool IsControl(std::uint32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::string ShowBytes(const std::string& bytes)
 {
     std::string out;
+    out.reserve(bytes.size());
+    std::uint32_t codePoint = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes, pos);
-        if (length == 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes[pos]));
-            out += hex;
-            ++pos;
-        } else {
+        const std::size_t length = DecodeUtf8(bytes.data() + pos, bytes.size() - pos, codePoint);
+        if (length != 0 && !IsControl(codePoint)) {
             out.append(bytes, pos, length);
             pos += length;
+            continue;
         }
+        char escape[16];
+        if (length == 0 || codePoint <= 0x7F)
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(bytes[pos]));
+        else
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(codePoint));
+        out += escape;
+        pos += length == 0 ? 1 : length;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #define CHTYPES_UTF8_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace chtypes {
@@ -13,13 +14,25 @@ namespace chtypes {
 // pointer gives the empty string.
 std::string WideToUtf8(const wchar_t* text);
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF). Otherwise *badOffset, when given,
-// receives the offset of the first byte that does not fit.
+// Length of the well-formed UTF-8 sequence (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF) that starts at text[0] of the `size`
+// bytes, with its code point in *codePoint; 0 when none starts there.
+std::size_t DecodeUtf8(const char* text, std::size_t size, std::uint32_t& codePoint);
+
+// True when the bytes are well-formed UTF-8. Otherwise *badOffset, when
+// given, receives the offset of the first byte that does not fit.
 bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset = nullptr);
 
-// The text with every byte that is not part of well-formed UTF-8 written as
-// \xNN, so that it can be shown in a diagnostic.
+// True for the characters that a terminal acts on or that reorder the text
+// around them, which chtypes never prints raw: C0 controls, DEL, the C1
+// controls U+0080 to U+009F, U+2028, U+2029, and the bidirectional controls
+// U+202A to U+202E and U+2066 to U+2069.
+bool IsControl(std::uint32_t codePoint);
+
+// The text made safe to print on one line: each byte that is not part of
+// well-formed UTF-8, each C0 control and DEL as \xNN, every other control
+// of IsControl as \uNNNN; everything else unchanged. Text that this returned
+// comes back unchanged.
 std::string ShowBytes(const std::string& bytes);
 
 } // namespace chtypes

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Input.h"
 #include "PreparedText.h"
 #include "Print.h"
+#include "Report.h"
+#include "ShapeScan.h"
 #include "Terminal.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -20,6 +23,11 @@ namespace {
 
 const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
 
+// --color, once parsed; the exit status of a failed write to stdout (diff
+// reports it as trouble, 2).
+chtypes::ColourMode g_colour = chtypes::ColourMode::Auto;
+int g_writeFailureStatus = 1;
+
 // The shared catalogue, and whether its load succeeded: m_bInit is the
 // library's own record of that, readable from a subclass.
 class SharedCatalogue : public Channel::CChannelTypeConfigInfo {
@@ -27,86 +35,136 @@ public:
     static bool Loaded() { return m_bInit; }
 };
 
+void PrintLine(const char* label, const char* colour, const std::string& message)
+{
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    chtypes::Write(stderr, std::string("chtypes: ") + colour + label + colours.reset + " " + message + "\n");
+}
+
 void PrintError(const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr));
-    chtypes::Write(stderr, std::string("chtypes: ") + colours.error + "error:" + colours.reset + " " + message + "\n");
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    PrintLine("error:", colours.error, message);
 }
 
-// Why the catalogue did not load: the file is read again through the same
-// data-file reading and checked with the same rules, and the first error,
-// or the reason the file was refused, is named.
-std::string LoadFailure()
+void PrintWarning(const std::string& message)
 {
-    const chtypes::Input input = chtypes::DataFileInput();
-    Channel::Doc::PreparedText text;
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    PrintLine("warning:", colours.warning, message);
+}
+
+// Reads one input through the library's reading and checks it; a file that
+// cannot be read gives a result with that one error.
+chtypes::CheckResult ReadAndCheck(const chtypes::Input& input, Channel::Doc::PreparedText& text)
+{
     const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
-        return input.shown + ": " + chtypes::ReasonText(reason);
-    const chtypes::CheckResult result = chtypes::CheckDocument(text);
+        return chtypes::ReadFailure(reason);
+    return chtypes::CheckDocument(text);
+}
+
+// The shared catalogue for list and the lookups, with what the checker
+// makes of the same data file, read once through the same reading.
+struct Loaded {
+    Channel::CChannelTypeConfigInfo* catalogue = nullptr; // null: not loaded, reason printed
+    std::string shown;                                    // the data file, for messages
+    int notAsWritten = 0;                                 // the checker's warnings
+};
+
+Loaded LoadCatalogue()
+{
+    Loaded loaded;
+    Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
+    const chtypes::Input input = chtypes::DataFileInput();
+    Channel::Doc::PreparedText text;
+    const chtypes::CheckResult result = ReadAndCheck(input, text);
+    loaded.shown = input.shown;
+    if (SharedCatalogue::Loaded()) {
+        loaded.catalogue = catalogue;
+        loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
+        return loaded;
+    }
+    // Why not: the checker's first error, in the form of its reports.
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
-            std::string where = input.shown + ":";
-            if (d.line > 0)
-                where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
-            return where + " " + d.message;
+            chtypes::Write(stderr, chtypes::FormatDiagnostic(input.shown, d, &colours) + "\n");
+            return loaded;
         }
-    return input.shown + ": the document did not load";
+    chtypes::Write(
+        stderr, input.shown + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
+    return loaded;
 }
 
-// Loads the shared catalogue; null (after a message) when the load fails.
-Channel::CChannelTypeConfigInfo* LoadCatalogue()
+// After the answer: one line when the load skipped or cut anything; 1 under
+// --strict, else 0.
+int NotAsWritten(const Loaded& loaded, bool strict)
 {
-    Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
-    if (SharedCatalogue::Loaded())
-        return catalogue;
-    PrintError(LoadFailure());
-    return nullptr;
+    if (loaded.notAsWritten == 0)
+        return 0;
+    const int n = loaded.notAsWritten;
+    PrintWarning(loaded.shown + ": " + std::to_string(n) + (n == 1 ? " element is" : " elements are")
+        + " not read as written; run 'chtypes check " + loaded.shown + "'");
+    return strict ? 1 : 0;
 }
 
-// A decimal number from the command line within 0 .. max.
+// A decimal number from the command line within 0 .. max; a usage error
+// otherwise.
 bool ParseId(const std::string& argName, const std::string& text, unsigned long long max, unsigned long long& value)
 {
+    const std::string shown = chtypes::ShowBytes(text);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        PrintError(argName + " \"" + chtypes::ShowBytes(text) + "\" is not a decimal number");
+        PrintError(argName + " \"" + shown + "\" is not a decimal number (see chtypes --help)");
         return false;
     }
     const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
     if (digits.size() > 10 || std::stoull(digits) > max) {
-        PrintError(argName + " \"" + text + "\" is out of range (0 to " + std::to_string(max) + ")");
+        PrintError(argName + " \"" + shown + "\" is out of range (0 to " + std::to_string(max) + ")");
         return false;
     }
     value = std::stoull(digits);
     return true;
 }
 
-int RunList(bool json)
+int RunList(bool json, bool strict)
 {
-    Channel::CChannelTypeConfigInfo* catalogue = LoadCatalogue();
-    if (!catalogue)
+    const Loaded loaded = LoadCatalogue();
+    if (!loaded.catalogue)
         return 1;
-    if (json)
-        chtypes::Write(stdout, chtypes::CatalogueJson(*catalogue));
-    else
-        chtypes::Write(stdout, chtypes::CatalogueTree(*catalogue, chtypes::Colours(chtypes::WantsColour(stdout))));
-    return 0;
+    if (json) {
+        chtypes::BlockWriter out(stdout);
+        chtypes::WriteCatalogueJson(*loaded.catalogue, out);
+    } else {
+        chtypes::Write(stdout,
+            chtypes::CatalogueTree(*loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, g_colour))));
+    }
+    chtypes::FlushStandardOutput();
+    return NotAsWritten(loaded, strict);
 }
 
 enum class Lookup { Name, SubTypeName, DefaultItem };
 
-int RunLookup(Lookup lookup, const std::string& typeText, const std::string& subText)
+// The answer alone: exactly as stored for a script, escaped for a terminal.
+void PrintAnswer(const std::string& answer)
+{
+    chtypes::Write(stdout, (chtypes::IsTerminal(stdout) ? chtypes::ShowBytes(answer) : answer) + "\n");
+    chtypes::FlushStandardOutput();
+}
+
+int RunLookup(Lookup lookup, const std::string& typeText, const std::string& subText, bool strict)
 {
     unsigned long long typeId = 0, subId = 0;
     if (!ParseId("TYPE", typeText, 255, typeId))
-        return 1;
+        return 2;
     if (lookup == Lookup::SubTypeName && !ParseId("SUB", subText, 0xFFFFFFFFull, subId))
+        return 2;
+    const Loaded loaded = LoadCatalogue();
+    if (!loaded.catalogue)
         return 1;
-    Channel::CChannelTypeConfigInfo* catalogue = LoadCatalogue();
-    if (!catalogue)
-        return 1;
+    Channel::CChannelTypeConfigInfo& catalogue = *loaded.catalogue;
     const unsigned char type = static_cast<unsigned char>(typeId);
     // A default item id of 0 is also the lookup's miss: the name tells them apart.
-    const wchar_t* typeName = catalogue->GetMainTypeName(type);
+    const wchar_t* typeName = catalogue.GetMainTypeName(type);
     switch (lookup) {
     case Lookup::Name:
     case Lookup::DefaultItem:
@@ -114,70 +172,74 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
             PrintError("no main type with type id " + std::to_string(typeId));
             return 1;
         }
-        chtypes::Write(stdout,
-            (lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
-                                    : std::to_string(catalogue->GetMainTypeDefaultID(type)))
-                + "\n");
-        return 0;
+        PrintAnswer(lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
+                                           : std::to_string(catalogue.GetMainTypeDefaultID(type)));
+        return NotAsWritten(loaded, strict);
     case Lookup::SubTypeName: {
-        const wchar_t* name = catalogue->GetSubTypeName(type, static_cast<Channel::ChannelULong>(subId));
+        const wchar_t* name = catalogue.GetSubTypeName(type, static_cast<Channel::ChannelULong>(subId));
         if (!name) {
             PrintError("no sub-type " + std::to_string(subId) + " in type id " + std::to_string(typeId));
             return 1;
         }
-        chtypes::Write(stdout, chtypes::WideToUtf8(name) + "\n");
-        return 0;
+        PrintAnswer(chtypes::WideToUtf8(name));
+        return NotAsWritten(loaded, strict);
     }
     }
     return 1;
 }
 
-int RunCheck(const std::vector<std::string>& files, bool strict)
-{
-    const chtypes::Colours out(chtypes::WantsColour(stdout));
-    const chtypes::Colours err(chtypes::WantsColour(stderr));
-    bool failed = false, warned = false;
-    for (const std::string& file : files) {
-        // Read as the library reads its data file, then the same prepared text.
-        const chtypes::Input input = chtypes::FileInput(file);
-        Channel::Doc::PreparedText text;
-        const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
-        if (reason != Channel::DataFile::Reason::None) {
-            PrintError(input.shown + ": " + chtypes::ReasonText(reason));
-            failed = true;
-            continue;
-        }
-        const chtypes::CheckResult result = chtypes::CheckDocument(text);
-        for (const chtypes::Diagnostic& d : result.diagnostics) {
-            std::string line = chtypes::FormatDiagnostic(input.shown, d);
-            const bool isError = d.severity == chtypes::Diagnostic::Error;
-            const chtypes::Colours& colours = isError ? err : out;
-            const std::string label = isError ? " error:" : " warning:";
-            const std::size_t at = line.find(label);
-            line.replace(at, label.size(),
-                std::string(" ") + (isError ? colours.error : colours.warning) + label.substr(1) + colours.reset);
-            chtypes::Write(isError ? stderr : stdout, line + "\n");
-        }
-        if (!result.loaded) {
-            failed = true;
-            continue;
-        }
-        warned = warned || result.Warnings() > 0;
-        chtypes::Write(stdout, chtypes::FormatSummary(input.shown, result) + "\n");
-    }
-    return failed || (strict && warned) ? 1 : 0;
-}
-
 std::string Version()
 {
-    return "chtypes " + std::to_string(CHANNELTYPE_VERSION_MAJOR) + "." + std::to_string(CHANNELTYPE_VERSION_MINOR)
-        + "." + std::to_string(CHANNELTYPE_VERSION_PATCH);
+    return std::to_string(CHANNELTYPE_VERSION_MAJOR) + "." + std::to_string(CHANNELTYPE_VERSION_MINOR) + "."
+        + std::to_string(CHANNELTYPE_VERSION_PATCH);
+}
+
+enum class Format { Text, Json, Sarif };
+
+int RunCheck(const std::vector<std::string>& files, bool strict, Format format, bool quiet)
+{
+    const chtypes::Colours colours(chtypes::WantsColour(stdout, g_colour));
+    bool failed = false, warned = false;
+    std::vector<chtypes::FileReport> reports;
+    for (const std::string& file : files) {
+        // Read as the library reads its data file, then the same prepared text.
+        chtypes::FileReport report;
+        report.input = chtypes::FileInput(file);
+        Channel::Doc::PreparedText text;
+        report.result = ReadAndCheck(report.input, text);
+        const chtypes::CheckResult& result = report.result;
+        failed = failed || !result.loaded;
+        warned = warned || result.Warnings() > 0;
+        if (format == Format::Text) {
+            std::string lines;
+            for (const chtypes::Diagnostic& d : result.diagnostics)
+                lines += chtypes::FormatDiagnostic(report.input.shown, d, &colours) + "\n";
+            if (result.loaded && !quiet)
+                lines += chtypes::FormatSummary(report.input.shown, result) + "\n";
+            chtypes::Write(stdout, lines);
+            continue;
+        }
+        if (format == Format::Sarif && text.Size() > 0) {
+            // Where TinyXML reads UTF-8 decides how it counts columns.
+            const char* chars = text.Text();
+            const Channel::Doc::ShapeScan shape = Channel::Doc::ScanShape(chars, Channel::Doc::ScanMode::StopPastLimit);
+            report.codePointColumns = chtypes::CodePointColumns(chars,
+                shape.encoding == Channel::Doc::TextEncoding::Utf8 ? shape.encodingOffset : Channel::Doc::kNoOffset,
+                result.diagnostics);
+        }
+        reports.push_back(std::move(report));
+    }
+    if (format == Format::Json)
+        chtypes::Write(stdout, chtypes::ReportsJson(reports));
+    else if (format == Format::Sarif)
+        chtypes::Write(stdout, chtypes::ReportsSarif(reports, chtypes::ReadReportKinds(), Version()));
+    return failed || (strict && warned) ? 1 : 0;
 }
 
 int Run(int argc, char** argv)
 {
     CLI::App app("Prints, queries and checks channel type documents.", "chtypes");
-    app.set_version_flag("--version", Version());
+    app.set_version_flag("--version", "chtypes " + Version());
     app.footer("list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
                "the sample document installed with the library.\n"
                "\n"
@@ -190,14 +252,24 @@ int Run(int argc, char** argv)
                "  chtypes --file my.xml list     print another document\n"
                "  chtypes check my.xml           report what the loader skips in my.xml\n"
                "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
+               "  chtypes check --format=sarif *.xml > chtypes.sarif\n"
                "  gen | chtypes check -          check a document from standard input\n"
                "\n"
-               "Exit status: 0 success, 1 a miss or an error, 2 a usage error.");
+               "Reports are FILE:LINE:COLUMN: warning|error: message [CODE], on stdout for\n"
+               "check; list and the lookups print their answer alone on stdout and any\n"
+               "trouble as one line on stderr.\n"
+               "Exit status: 0 success; 1 a miss, a file that cannot be read or does not\n"
+               "load, a failed write, or warnings under --strict; 2 a usage error.");
 
-    std::string file;
-    bool json = false;
+    std::string file, colour = "auto";
+    bool json = false, strict = false;
     app.add_option("--file", file, "Channel type data file for list and the lookups")->type_name("PATH");
     app.add_flag("--json", json, "list: print the catalogue as JSON");
+    app.add_flag(
+        "--strict", strict, "Exit 1 on warnings (check), or when the load skipped or cut anything (list, lookups)");
+    app.add_option("--color", colour, "Colour: auto (a terminal, NO_COLOR unset or empty), always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->type_name("WHEN");
     app.fallthrough();
     app.require_subcommand(0, 1);
 
@@ -213,23 +285,40 @@ int Run(int argc, char** argv)
     def->add_option("TYPE", typeText, "Type id, 0 to 255")->required();
 
     std::vector<std::string> files;
-    bool strict = false;
+    std::string formatText = "text";
+    bool quiet = false;
     CLI::App* check = app.add_subcommand("check", "Report what the reading rules skip or never read");
     check->add_option("FILE", files, "Channel type documents; - reads standard input")->required();
-    check->add_flag("--strict", strict, "Exit 1 when there are warnings");
+    check->add_option("--format", formatText, "Reports as text (the default), one JSON document, or SARIF 2.1.0")
+        ->check(CLI::IsMember({"text", "json", "sarif"}))
+        ->type_name("text|json|sarif");
+    check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
 
+    // Help and the version go through Write, as every other output does.
+    const auto answer = [&app](const CLI::Error& e) {
+        std::ostringstream out;
+        const int status = app.exit(e, out, out);
+        chtypes::Write(stdout, out.str());
+        return status;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return answer(e);
     } catch (const CLI::ParseError& e) {
-        PrintError(std::string(e.what()) + " (see chtypes --help)");
+        PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
         return 2;
     }
+    g_colour = colour == "always" ? chtypes::ColourMode::Always
+        : colour == "never"       ? chtypes::ColourMode::Never
+                                  : chtypes::ColourMode::Auto;
+    for (const CLI::App* parsed : app.get_subcommands())
+        if (parsed->get_name() == "diff")
+            g_writeFailureStatus = 2;
 
     if (json && (name->parsed() || sub->parsed() || def->parsed() || check->parsed())) {
         PrintError("--json applies to list only (see chtypes --help)");
@@ -240,16 +329,20 @@ int Run(int argc, char** argv)
         return 1;
     }
 
-    if (check->parsed())
-        return RunCheck(files, strict);
+    if (check->parsed()) {
+        const Format format = formatText == "json" ? Format::Json
+            : formatText == "sarif"                ? Format::Sarif
+                                                   : Format::Text;
+        return RunCheck(files, strict, format, quiet);
+    }
     if (name->parsed())
-        return RunLookup(Lookup::Name, typeText, subText);
+        return RunLookup(Lookup::Name, typeText, subText, strict);
     if (sub->parsed())
-        return RunLookup(Lookup::SubTypeName, typeText, subText);
+        return RunLookup(Lookup::SubTypeName, typeText, subText, strict);
     if (def->parsed())
-        return RunLookup(Lookup::DefaultItem, typeText, subText);
+        return RunLookup(Lookup::DefaultItem, typeText, subText, strict);
     (void)list;
-    return RunList(json);
+    return RunList(json, strict);
 }
 
 } // namespace
@@ -258,9 +351,14 @@ int main(int argc, char** argv)
 {
     chtypes::UseBinaryOutput();
     try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
+        const int status = Run(argc, argv);
+        chtypes::FlushStandardOutput();
+        return status;
+    } catch (const chtypes::WriteError& e) {
         PrintError(e.what());
+        return g_writeFailureStatus;
+    } catch (const std::exception& e) {
+        PrintError(chtypes::ShowBytes(e.what()));
     } catch (...) {
         PrintError("unexpected failure");
     }

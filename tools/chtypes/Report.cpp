@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "Report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "ShapeScan.h"
+#include "Terminal.h"
+#include "Utf8.h"
+
+namespace chtypes {
+
+namespace {
+
+bool IsError(const Diagnostic& diagnostic)
+{
+    return diagnostic.severity == Diagnostic::Error;
+}
+
+int Errors(const CheckResult& result)
+{
+    return static_cast<int>(std::count_if(result.diagnostics.begin(), result.diagnostics.end(), IsError));
+}
+
+} // namespace
+
+std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
+{
+    std::string line = file + ":";
+    if (diagnostic.line > 0)
+        line += std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ":";
+    line += " ";
+    if (colours)
+        line += IsError(diagnostic) ? colours->error : colours->warning;
+    line += IsError(diagnostic) ? "error:" : "warning:";
+    if (colours)
+        line += colours->reset;
+    line += " " + ShowBytes(diagnostic.message);
+    if (!diagnostic.code.empty())
+        line += " [" + ShowBytes(diagnostic.code) + "]";
+    return line;
+}
+
+std::string FormatSummary(const std::string& file, const CheckResult& result)
+{
+    const auto count
+        = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    return file + ": " + count(result.mainTypes, "main type", "main types") + ", "
+        + count(result.groups, "group", "groups") + ", " + count(result.subTypes, "sub-type", "sub-types") + " built; "
+        + count(result.Warnings(), "warning", "warnings");
+}
+
+CheckResult ReadFailure(Channel::DataFile::Reason reason)
+{
+    CheckResult result;
+    Diagnostic diagnostic{Diagnostic::Error, 0, 0, ReasonText(reason)};
+    diagnostic.code = ReasonCode(reason);
+    result.diagnostics.push_back(diagnostic);
+    return result;
+}
+
+std::vector<int> CodePointColumns(const char* text, std::size_t utf8From, const std::vector<Diagnostic>& diagnostics)
+{
+    std::vector<int> columns(diagnostics.size(), 0);
+    // Line starts, as TinyXML ends lines: CR LF and LF CR end one.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; text[i];) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            const char other = text[i] == '\r' ? '\n' : '\r';
+            i += text[i + 1] == other ? 2 : 1;
+            lineStarts.push_back(i);
+        } else {
+            ++i;
+        }
+    }
+    // Visit the reports by place, so that one cursor only moves forward.
+    std::vector<std::size_t> order(diagnostics.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::make_pair(diagnostics[a].line, diagnostics[a].column)
+            < std::make_pair(diagnostics[b].line, diagnostics[b].column);
+    });
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    int line = 0;
+    std::size_t at = 0;   // byte where TinyXML's next character starts
+    int tinyColumn = 0;   // TinyXML's column before it, 0-based
+    std::size_t cpAt = 0; // byte where the next code point starts
+    int codePoints = 0;   // code points before cpAt on the line
+    for (const std::size_t index : order) {
+        const Diagnostic& d = diagnostics[index];
+        if (d.line <= 0 || static_cast<std::size_t>(d.line) > lineStarts.size())
+            continue;
+        if (d.line != line || d.column - 1 < tinyColumn) {
+            line = d.line;
+            at = cpAt = lineStarts[static_cast<std::size_t>(line) - 1];
+            tinyColumn = codePoints = 0;
+            if (at == 0 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+                cpAt = 3; // the byte-order mark is no character of the line
+        }
+        // TinyXML's columns, up to the report's.
+        while (tinyColumn < d.column - 1 && text[at] && text[at] != '\r' && text[at] != '\n') {
+            const unsigned char c = byte(at);
+            const bool utf8 = utf8From != Channel::Doc::kNoOffset && at >= utf8From;
+            if (c == '\t') {
+                tinyColumn = (tinyColumn / 4 + 1) * 4;
+                ++at;
+            } else if (utf8 && c == 0xEF) {
+                // A byte-order mark and U+FFFE, U+FFFF take no column; a
+                // lead byte without two bytes after it takes none either.
+                if (!text[at + 1] || !text[at + 2]) {
+                    ++at;
+                    continue;
+                }
+                const unsigned char b1 = byte(at + 1), b2 = byte(at + 2);
+                const bool zeroWidth = (b1 == 0xBB && b2 == 0xBF) || (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF));
+                tinyColumn += zeroWidth ? 0 : 1;
+                at += 3;
+            } else if (utf8 && c >= 0xC2 && c <= 0xF4) {
+                at += c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                ++tinyColumn;
+            } else {
+                ++at;
+                ++tinyColumn;
+            }
+        }
+        // Code points up to the same byte.
+        std::uint32_t codePoint = 0;
+        while (cpAt < at && text[cpAt]) {
+            const std::size_t length = DecodeUtf8(text + cpAt, at - cpAt, codePoint);
+            cpAt += length == 0 ? 1 : length;
+            ++codePoints;
+        }
+        columns[index] = codePoints + 1;
+    }
+    return columns;
+}
+
+namespace {
+
+nlohmann::ordered_json OrNull(int value)
+{
+    return value > 0 ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json Code(const Diagnostic& diagnostic)
+{
+    return diagnostic.code.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(diagnostic.code);
+}
+
+std::string Dump(const nlohmann::ordered_json& document)
+{
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+} // namespace
+
+std::string ReportsJson(const std::vector<FileReport>& files)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const FileReport& file : files) {
+        const CheckResult& result = file.result;
+        nlohmann::ordered_json reports = nlohmann::ordered_json::array();
+        for (const Diagnostic& d : result.diagnostics)
+            reports.push_back(
+                {{"code", Code(d)}, {"severity", IsError(d) ? "error" : "warning"}, {"line", OrNull(d.line)},
+                    {"column", OrNull(d.line > 0 ? d.column : 0)}, {"message", ShowBytes(d.message)}});
+        list.push_back({{"file", file.input.shown}, {"loaded", result.loaded}, {"mainTypes", result.mainTypes},
+            {"groups", result.groups}, {"subTypes", result.subTypes}, {"warnings", result.Warnings()},
+            {"errors", Errors(result)}, {"reports", std::move(reports)}});
+    }
+    return Dump({{"files", std::move(list)}});
+}
+
+std::string RelativeUri(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path relative = fs::path(path).lexically_normal();
+    if (relative.is_absolute()) {
+        std::error_code ignored;
+        const fs::path fromHere = relative.lexically_relative(fs::current_path(ignored));
+        relative = fromHere.empty() ? relative.relative_path() : fromHere;
+    }
+    const std::string text = relative.generic_string();
+    std::string uri;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~' || c == '/') {
+            uri += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", u);
+            uri += escape;
+        }
+    }
+    return uri;
+}
+
+std::string ReportsSarif(
+    const std::vector<FileReport>& files, const std::vector<ReportKind>& kinds, const std::string& version)
+{
+    nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+    std::set<std::string> ruled;
+    const auto addRule = [&](const std::string& code, const std::string& description, const std::string& example) {
+        if (code.empty() || !ruled.insert(code).second)
+            return;
+        nlohmann::ordered_json rule = {{"id", code}};
+        if (!description.empty())
+            rule["shortDescription"] = {{"text", description}};
+        if (!example.empty())
+            rule["help"] = {{"text", "Example: " + ShowBytes(example)}};
+        rules.push_back(std::move(rule));
+    };
+    for (const ReportKind& kind : kinds)
+        addRule(kind.code, kind.description, kind.example);
+
+    nlohmann::ordered_json results = nlohmann::ordered_json::array();
+    for (const FileReport& file : files) {
+        const std::string uri = file.input.standardInput ? "stdin" : RelativeUri(file.input.argument);
+        const std::vector<Diagnostic>& diagnostics = file.result.diagnostics;
+        for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+            const Diagnostic& d = diagnostics[i];
+            addRule(d.code, "", "");
+            nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", uri}}}};
+            if (d.line > 0) {
+                const int column = i < file.codePointColumns.size() ? file.codePointColumns[i] : d.column;
+                physical["region"] = {{"startLine", d.line}, {"startColumn", column}};
+            }
+            nlohmann::ordered_json result;
+            if (!d.code.empty())
+                result["ruleId"] = d.code;
+            result["level"] = IsError(d) ? "error" : "warning";
+            result["message"] = {{"text", ShowBytes(d.message)}};
+            result["locations"] = nlohmann::ordered_json::array({{{"physicalLocation", std::move(physical)}}});
+            results.push_back(std::move(result));
+        }
+    }
+
+    nlohmann::ordered_json driver = {{"name", "chtypes"}, {"version", version}};
+    driver["rules"] = std::move(rules);
+    nlohmann::ordered_json run = {{"tool", {{"driver", std::move(driver)}}}};
+    run["columnKind"] = "unicodeCodePoints";
+    run["results"] = std::move(results);
+    nlohmann::ordered_json log = {{"version", "2.1.0"}, {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}};
+    log["runs"] = nlohmann::ordered_json::array({std::move(run)});
+    return Dump(log);
+}
+
+} // namespace chtypes

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// chtypes check's reports as text, as one JSON document and as SARIF 2.1.0.
+#ifndef CHTYPES_REPORT_H
+#define CHTYPES_REPORT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Input.h"
+#include "ReportKind.h"
+
+namespace chtypes {
+
+struct Colours;
+
+// "FILE:LINE:COLUMN: warning: message [CODE]": no position when it is
+// unknown, no code when it has none. The message is escaped as ShowBytes
+// escapes, so that the report is one line; the file name is given escaped.
+// With colours, the label is coloured.
+std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours = nullptr);
+
+// "FILE: 3 main types, 2 groups, 9 sub-types built; 1 warning"
+std::string FormatSummary(const std::string& file, const CheckResult& result);
+
+// A file that cannot be read, as a result that did not load with one error
+// without a place.
+CheckResult ReadFailure(Channel::DataFile::Reason reason);
+
+// One file's reports, for the documents written once every file is checked.
+struct FileReport {
+    Input input;
+    CheckResult result;
+    // Per diagnostic (for SARIF): its column counted in Unicode code points;
+    // empty when not counted.
+    std::vector<int> codePointColumns;
+};
+
+// The columns of the diagnostics, which count as TinyXML counts (a tab to
+// the next multiple of 4, one column per byte before `utf8From` and per
+// UTF-8 character from there on, a byte-order mark none), counted instead in
+// code points of the line as a UTF-8 reader sees it: one per well-formed
+// sequence, one per byte outside them, a tab one, the byte-order mark at
+// the start none. One forward pass over the text for all of them. `text` is
+// zero-terminated; utf8From is Channel::Doc::kNoOffset when TinyXML reads no
+// UTF-8.
+std::vector<int> CodePointColumns(const char* text, std::size_t utf8From, const std::vector<Diagnostic>& diagnostics);
+
+// {"files": [{"file", "loaded", "mainTypes", "groups", "subTypes",
+// "warnings", "errors", "reports": [{"code", "severity", "line", "column",
+// "message"}]}]}, ending with a newline.
+std::string ReportsJson(const std::vector<FileReport>& files);
+
+// A SARIF 2.1.0 log of one run: a rule for every kind and for every code
+// that a report carries; a result per report. Ends with a newline.
+std::string ReportsSarif(
+    const std::vector<FileReport>& files, const std::vector<ReportKind>& kinds, const std::string& version);
+
+// A file name from the command line as a relative URI reference: made
+// relative to the working directory when absolute, separators as '/',
+// every byte but the unreserved ones and '/' percent-encoded.
+std::string RelativeUri(const std::string& path);
+
+} // namespace chtypes
+
+#endif
