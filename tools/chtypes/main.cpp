@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Authoring.h"
 #include "Check.h"
 #include "Input.h"
 #include "PreparedText.h"
@@ -217,6 +218,10 @@ int Run(int argc, char** argv)
     check->add_option("FILE", files, "Channel type documents; - reads standard input")->required();
     check->add_flag("--strict", strict, "Exit 1 when there are warnings");
 
+    // ---- authoring: export, import, diff (Authoring.h) ----
+    chtypes::Authoring authoring(app);
+    // ---- end authoring ----
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -239,6 +244,8 @@ int Run(int argc, char** argv)
         return 1;
     }
 
+    if (authoring.Parsed()) // authoring: export, import, diff
+        return authoring.Run(json);
     if (check->parsed())
         return RunCheck(files, strict);
     if (name->parsed())
