@@ -264,6 +264,7 @@ TEST(ChtypesImport, EachFaultIsNamedWithItsPathAndNothingIsWritten)
             {"1:16: not valid JSON: syntax error while parsing value - unexpected end of input;"
              " expected '[', '{', or a literal"}},
         {"[]", {"expected an object (a catalogue with mainTypes)"}},
+        {R"({"mainTypes": [{"typeId": 1e400}]})", {"not valid JSON: number overflow parsing '1e400'"}},
         {"{}", {"mainTypes: missing: expected an array of main types"}},
         {R"({"mainTypes": {}, "version": 2})",
             {"version: unexpected member (expected only mainTypes)", "mainTypes: expected an array of main types"}},

@@ -290,6 +290,16 @@ ImportResult ImportCatalogue(const std::string& text)
         report.message = "not valid JSON: " + message;
         result.reports.push_back(std::move(report));
         return result;
+    } catch (const Json::exception& e) {
+        // A number beyond what a double holds: the parser gives no place.
+        ImportReport report;
+        std::string message = e.what();
+        const std::size_t bracket = message.find("] ");
+        if (bracket != std::string::npos)
+            message = message.substr(bracket + 2);
+        report.message = "not valid JSON: " + message;
+        result.reports.push_back(std::move(report));
+        return result;
     }
 
     Checker check(result.reports);
