@@ -255,7 +255,7 @@ private:
         // that stayed in their group, in new order.
         std::vector<std::vector<int>> stayed;
         std::vector<std::vector<int>> stayedNew;
-        const auto slot = [](int group) { return static_cast<std::size_t>(group + 1); };
+        const auto slot = [](int group) { return static_cast<std::size_t>(group) + 1; };
         for (std::size_t k = 0; k < subsB_.size(); ++k) {
             const SubTypeAt& sub = subsB_[k];
             const int seenBefore = ++occurrenceB_[sub.id];

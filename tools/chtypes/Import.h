@@ -27,7 +27,7 @@ struct ImportResult {
 // canonical document. Every fault is reported with its path and what is
 // expected there; duplicate type ids and duplicate sub-type ids within a
 // main type are warnings, since the lookups find the first.
-ImportResult ImportCatalogue(const std::string& json);
+ImportResult ImportCatalogue(const std::string& text);
 
 // "FILE: PATH: message", "FILE: PATH: warning: message" or
 // "FILE:LINE:COLUMN: message", escaped so that it is one safe line.
