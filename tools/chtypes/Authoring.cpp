@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Authoring.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
