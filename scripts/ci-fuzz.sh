@@ -7,7 +7,7 @@
 #
 #   ci-fuzz.sh [--seconds N] [--build-dir DIR] [TARGET...]
 #
-# Defaults: 120 seconds per target, build/fuzz, every target (load shape_scan).
+# Defaults: 120 seconds per target, build/fuzz, every target (load shape_scan roundtrip import diff).
 # The targets run at the same time, one process each. Every target starts
 # from the same seeds: the shipped sample, the checker's test documents and
 # every fuzz/*_seeds directory. A failing input is left in
@@ -29,7 +29,7 @@ option() {
     esac
 }
 parse_args option "$@"
-[ ${#targets[@]} -gt 0 ] || targets=(load shape_scan)
+[ ${#targets[@]} -gt 0 ] || targets=(load shape_scan roundtrip import diff)
 
 scripts/install-deps.sh base fuzz
 cmake --preset fuzz -B "$build_dir"
@@ -83,7 +83,7 @@ for name in "${targets[@]}"; do
     if [ "$rc" -ne 0 ] || [ "$findings" -ne 0 ]; then
         failed=$((failed + 1))
         echo "--- $name FAILED (exit $rc); log $dir/log.txt"
-        grep -E 'ERROR:|SUMMARY:|runtime error|^load:|^shape_scan:|Test unit written' "$dir/log.txt" | head -n 20 || true
+        grep -E 'ERROR:|SUMMARY:|runtime error|^load:|^shape_scan:|^authoring:|Test unit written' "$dir/log.txt" | head -n 20 || true
         tail -n 40 "$dir/log.txt"
         summary+=("$name FAILED (${runs:-0} runs, artifacts: $(find "$dir/artifacts" -type f -printf '%f ' ))")
     else

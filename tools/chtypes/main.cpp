@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Authoring.h"
 #include "Check.h"
 #include "Input.h"
 #include "PreparedText.h"
@@ -25,7 +26,6 @@ const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
 
 // --color, once parsed; the exit status of a failed write to stdout (diff
 // reports it as trouble, 2).
-chtypes::ColourMode g_colour = chtypes::ColourMode::Auto;
 int g_writeFailureStatus = 1;
 
 // The shared catalogue, and whether its load succeeded: m_bInit is the
@@ -37,19 +37,19 @@ public:
 
 void PrintLine(const char* label, const char* colour, const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     chtypes::Write(stderr, std::string("chtypes: ") + colour + label + colours.reset + " " + message + "\n");
 }
 
 void PrintError(const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     PrintLine("error:", colours.error, message);
 }
 
 void PrintWarning(const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     PrintLine("warning:", colours.warning, message);
 }
 
@@ -85,7 +85,7 @@ Loaded LoadCatalogue()
         return loaded;
     }
     // Why not: the checker's first error, in the form of its reports.
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
             chtypes::Write(stderr, chtypes::FormatDiagnostic(input.shown, d, &colours) + "\n");
@@ -136,7 +136,8 @@ int RunList(bool json, bool strict)
         chtypes::WriteCatalogueJson(*loaded.catalogue, out);
     } else {
         chtypes::Write(stdout,
-            chtypes::CatalogueTree(*loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, g_colour))));
+            chtypes::CatalogueTree(
+                *loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
     }
     chtypes::FlushStandardOutput();
     return NotAsWritten(loaded, strict);
@@ -198,7 +199,7 @@ enum class Format { Text, Json, Sarif };
 
 int RunCheck(const std::vector<std::string>& files, bool strict, Format format, bool quiet)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stdout, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()));
     bool failed = false, warned = false;
     std::vector<chtypes::FileReport> reports;
     for (const std::string& file : files) {
@@ -294,6 +295,10 @@ int Run(int argc, char** argv)
         ->type_name("text|json|sarif");
     check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
 
+    // ---- authoring: export, import, diff (Authoring.h) ----
+    chtypes::Authoring authoring(app);
+    // ---- end authoring ----
+
     // Help and the version go through Write, as every other output does.
     const auto answer = [&app](const CLI::Error& e) {
         std::ostringstream out;
@@ -313,9 +318,9 @@ int Run(int argc, char** argv)
         PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
         return 2;
     }
-    g_colour = colour == "always" ? chtypes::ColourMode::Always
-        : colour == "never"       ? chtypes::ColourMode::Never
-                                  : chtypes::ColourMode::Auto;
+    chtypes::ColourSetting() = colour == "always" ? chtypes::ColourMode::Always
+        : colour == "never"                       ? chtypes::ColourMode::Never
+                                                  : chtypes::ColourMode::Auto;
     for (const CLI::App* parsed : app.get_subcommands())
         if (parsed->get_name() == "diff")
             g_writeFailureStatus = 2;
@@ -329,6 +334,8 @@ int Run(int argc, char** argv)
         return 1;
     }
 
+    if (authoring.Parsed()) // authoring: export, import, diff
+        return authoring.Run(json);
     if (check->parsed()) {
         const Format format = formatText == "json" ? Format::Json
             : formatText == "sarif"                ? Format::Sarif
