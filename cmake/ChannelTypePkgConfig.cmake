@@ -16,6 +16,15 @@ if(CHANNELTYPE_TINYXML_ROOT)
 else()
     set(CHANNELTYPE_PC_REQUIRES_PRIVATE "Requires.private: tinyxml")
 endif()
+# MinGW links the DLLs through their import libraries, named by file so that
+# a program linked with -static (static C++ runtime, as the project's
+# toolchain file links), under which -lNAME finds static archives only,
+# finds them too.
+if(MINGW)
+    set(CHANNELTYPE_PC_LIBS "-l:libchanneltype.dll.a -l:libchanneltype_host.dll.a")
+else()
+    set(CHANNELTYPE_PC_LIBS "-lchanneltype -lchanneltype_host")
+endif()
 set(CHANNELTYPE_PC_PREFIX "@CHANNELTYPE_PC_PREFIX@") # kept for the install step
 set(_ct_pc_template "${PROJECT_BINARY_DIR}/pkgconfig/channeltype.pc.in")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/channeltype.pc.in" "${_ct_pc_template}" @ONLY)
