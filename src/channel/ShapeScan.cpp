@@ -22,8 +22,9 @@
 //
 // One lexer reads the grammar; one attribute reader serves elements and the
 // declaration, with a policy for what it keeps of a value: nothing, the
-// decoded "encoding" value, or the character references that single-byte
-// reading cuts. The driver at the end keeps the depth and the names of the
+// decoded "encoding" value, or, for an observer, what element values lose
+// (the character references that single-byte reading cuts, references
+// stored as a zero byte, dropped '&'s). The driver at the end keeps the depth and the names of the
 // open elements.
 //
 // The scan runs before every parse, so it is built for speed as well: one
@@ -229,18 +230,31 @@ constexpr DigitTable kDigits = MakeDigitTable();
 
 // --- What the attribute reader keeps of a value ----------------------------
 //
-// A policy receives the bytes TinyXML stores for a value, in order: Plain
-// for a run of bytes stored as they stand, Named for the byte of a named
-// reference, and, when kNumbers is true, Numeric for a numeric reference
-// with its value modulo 2^32 (`wide` when the value written is 2^32 or
-// more). A dropped '&' (one that starts no reference) reaches none of them.
+// A policy hears of every attribute as it starts (Begin), then receives the
+// bytes TinyXML stores for its value, in order: Plain for a run of bytes
+// stored as they stand, Named for the byte of a named reference, Dropped for
+// an '&' that starts no reference (TinyXML stores nothing for it), and, when
+// kNumbers is true, Numeric for a numeric reference with its value.
+
+// A numeric reference's value, both as written and as TinyXML sums it up.
+struct NumericValue {
+    std::uint32_t value; // the value written, modulo 2^32
+    bool wide;           // the value written is 2^32 or more
+    // TinyXML's own sum, in its own types: each digit times an unsigned
+    // (32-bit) multiplier, added into an unsigned long. Its low 8 bits are
+    // those of `value`; it is zero exactly when TinyXML stores a zero byte
+    // in UTF-8 reading.
+    unsigned long stored;
+};
 
 // Keeps nothing.
 struct SkipValue {
     static constexpr bool kNumbers = false;
+    void Begin() {}
     void Plain(const Byte*, const Byte*) {}
     void Named(char) {}
-    void Numeric(const Byte*, const Byte*, std::uint32_t, bool) {}
+    void Dropped(const Byte*) {}
+    void Numeric(const Byte*, const Byte*, const NumericValue&) {}
 };
 
 // The first bytes of a declaration's "encoding" value as TinyXML stores them
@@ -256,6 +270,8 @@ public:
         ended_ = false;
     }
 
+    void Begin() {}
+
     void Plain(const Byte* from, const Byte* to)
     {
         for (; from != to; ++from) {
@@ -265,7 +281,9 @@ public:
 
     void Named(char c) { Put(c); }
 
-    void Numeric(const Byte*, const Byte*, std::uint32_t value, bool) { Put(static_cast<char>(value & 0xFFU)); }
+    void Dropped(const Byte*) {}
+
+    void Numeric(const Byte*, const Byte*, const NumericValue& number) { Put(static_cast<char>(number.value & 0xFFU)); }
 
     // The encoding the parser switches to: UTF-8 for an empty value or one
     // that starts with "UTF-8" or "UTF8" in any case, single-byte otherwise.
@@ -301,28 +319,74 @@ private:
     bool ended_ = false;
 };
 
-// Reports the numeric references that single-byte reading cuts: those whose
-// value is 128 or more, of which TinyXML stores only the low 8 bits.
-class CutReferences {
+// ASCII letters, digits and '_', '-', '.', ':': what an entity's name is made
+// of, for telling "&nbsp;" from a lone '&'. Advice only: TinyXML drops the
+// '&' either way.
+constexpr bool IsEntityNameChar(int byte)
+{
+    return IsLetter(byte) || IsDigit(byte) || byte == '_' || byte == '-' || byte == '.' || byte == ':';
+}
+
+// Reports to an observer what element values lose: the numeric references
+// that single-byte reading cuts (value 128 or more, of which TinyXML stores
+// only the low 8 bits), the references stored as a zero byte, and the
+// dropped '&'s. Counts the attributes so that each fault names its own.
+class ObservedValues {
 public:
     static constexpr bool kNumbers = true;
 
-    CutReferences(const Byte* text, ScanObserver& observer) : text_(text), observer_(observer) {}
+    // Used only with an observer.
+    ObservedValues(const Byte* text, ScanObserver* observer) : text_(text), observer_(observer) {}
+
+    void SetUtf8(bool utf8) { utf8_ = utf8; }
+
+    void Begin()
+    {
+        ++attribute_;
+        zeroSeen_ = false;
+    }
 
     void Plain(const Byte*, const Byte*) {}
     void Named(char) {}
 
-    void Numeric(const Byte* ampersand, const Byte* after, std::uint32_t value, bool wide)
+    void Dropped(const Byte* ampersand)
     {
-        if (wide || value >= 128) {
-            observer_.Reference(CutReference{
-                static_cast<std::size_t>(ampersand - text_), static_cast<std::size_t>(after - ampersand), value});
+        const Byte* q = ampersand + 1;
+        ValueFaultKind kind = ValueFaultKind::DroppedAmpersand;
+        if (IsLetter(*q) || *q == '_' || *q == ':') {
+            while (IsEntityNameChar(*q)) {
+                ++q;
+            }
+            if (*q == ';') {
+                kind = ValueFaultKind::UnknownEntity;
+            }
+        }
+        const std::size_t length
+            = kind == ValueFaultKind::UnknownEntity ? static_cast<std::size_t>(q + 1 - ampersand) : 1;
+        observer_->Fault(ValueFault{kind, Offset(ampersand), length, attribute_});
+    }
+
+    void Numeric(const Byte* ampersand, const Byte* after, const NumericValue& number)
+    {
+        const std::size_t length = static_cast<std::size_t>(after - ampersand);
+        if (!utf8_ && (number.wide || number.value >= 128)) {
+            observer_->Reference(CutReference{Offset(ampersand), length, number.value});
+        }
+        const bool zero = utf8_ ? number.stored == 0 : (number.value & 0xFFU) == 0;
+        if (zero && !zeroSeen_) {
+            zeroSeen_ = true;
+            observer_->Fault(ValueFault{ValueFaultKind::ZeroByte, Offset(ampersand), length, attribute_});
         }
     }
 
 private:
+    std::size_t Offset(const Byte* at) const { return static_cast<std::size_t>(at - text_); }
+
     const Byte* text_;
-    ScanObserver& observer_;
+    ScanObserver* observer_;
+    std::size_t attribute_ = static_cast<std::size_t>(-1); // the first Begin makes it 0
+    bool utf8_ = false;
+    bool zeroSeen_ = false;
 };
 
 // What a '<' opens, by the bytes that follow it, tested in this order.
@@ -578,6 +642,7 @@ private:
     // at the '=' test.
     template <class Policy> const Byte* Attribute(const Byte* p, Class& bits, Policy& values) const
     {
+        values.Begin();
         p = NameEnd(p + 1, bits);
         if ((bits & (kSpace | kMarkLead)) != 0) {
             p = SkipSpaceFrom(p, bits);
@@ -728,6 +793,7 @@ private:
     //   'x' makes it hexadecimal. Its value is that of those digits.
     // - "&amp;", "&lt;", "&gt;", "&quot;", "&apos;": one byte each.
     // - any other '&' is one byte, which the parser drops from the value.
+    // References in values reach the policy (its Numeric, Named, Dropped).
     template <class Policy> static const Byte* Reference(const Byte* p, Policy& values)
     {
         if (p[1] == '#' && p[2] != '\0') {
@@ -762,16 +828,24 @@ private:
             }
             if constexpr (Policy::kNumbers) {
                 const std::uint64_t base = hex ? 16 : 10;
+                NumericValue number{0, false, 0};
                 std::uint64_t value = 0;
-                bool wide = false;
                 for (const Byte* d = digits; d != q; ++d) {
                     value = value * base + static_cast<std::uint64_t>(DigitValue(*d, hex));
                     if ((value >> 32) != 0) {
-                        wide = true;
+                        number.wide = true;
                         value &= 0xFFFFFFFFU;
                     }
                 }
-                values.Numeric(p, q + 1, static_cast<std::uint32_t>(value), wide);
+                number.value = static_cast<std::uint32_t>(value);
+                // TinyXML's sum runs from the last digit back, in its types.
+                unsigned multiplier = 1;
+                for (const Byte* d = q; d != digits;) {
+                    --d;
+                    number.stored += multiplier * static_cast<unsigned>(DigitValue(*d, hex));
+                    multiplier *= static_cast<unsigned>(base);
+                }
+                values.Numeric(p, q + 1, number);
             }
             return q + 1;
         }
@@ -811,6 +885,7 @@ private:
             break;
         }
         if (after == nullptr) {
+            values.Dropped(p);
             return p + 1;
         }
         values.Named(value);
@@ -855,6 +930,9 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
 
     OpenName names[kKeptNames];
     SkipValue skip;
+    // Only a scan with an observer reads what values lose; its policy lives
+    // for the whole scan, as it counts the attributes.
+    ObservedValues observed(text, observer);
     int depth = 0;
     int maxDepth = 0;
     int maxAttributes = 0;
@@ -898,12 +976,11 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
                 std::size_t nameLength = 0;
                 int attributes = 0;
                 bool selfClosing = false;
-                // Only single-byte reading cuts references.
-                if (observer == nullptr || lexer.Utf8()) {
+                if (observer == nullptr) {
                     p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
                 } else {
-                    CutReferences cut(text, *observer);
-                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, cut);
+                    observed.SetUtf8(lexer.Utf8());
+                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, observed);
                 }
                 if (attributes > maxAttributes) {
                     maxAttributes = attributes;
@@ -957,6 +1034,8 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
 }
 
 } // namespace
+
+void ScanObserver::Fault(const ValueFault&) {}
 
 ShapeScan ScanShape(const char* text, ScanMode mode, ScanObserver* observer)
 {

@@ -437,7 +437,8 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     const ToolRun second = RunTool({"check", commented});
     // The root is level 1: 255 elements of 10 characters stand before the
     // first one past the limit on line 3.
-    EXPECT_EQ(first.err, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
+    EXPECT_EQ(
+        first.err, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read [CT006]\n");
     EXPECT_EQ(Replaced(second.err, commented, plain), first.err);
 }
 

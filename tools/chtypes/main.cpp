@@ -48,7 +48,7 @@ std::string LoadFailure()
             std::string where = input.shown + ":";
             if (d.line > 0)
                 where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
-            return where + " " + d.message;
+            return where + " " + d.message + " [" + d.code + "]";
         }
     return input.shown + ": the document did not load";
 }
@@ -146,7 +146,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict)
             failed = true;
             continue;
         }
-        const chtypes::CheckResult result = chtypes::CheckDocument(text);
+        const chtypes::CheckResult result = chtypes::CheckDocument(text, file);
         for (const chtypes::Diagnostic& d : result.diagnostics) {
             std::string line = chtypes::FormatDiagnostic(input.shown, d);
             const bool isError = d.severity == chtypes::Diagnostic::Error;
