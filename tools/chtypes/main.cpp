@@ -42,7 +42,7 @@ std::string LoadFailure()
     const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return input.shown + ": " + chtypes::ReasonText(reason);
-    const chtypes::CheckResult result = chtypes::CheckDocument(text);
+    const chtypes::CheckResult result = chtypes::CheckDocument(text, input.shown);
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
             std::string where = input.shown + ":";
