@@ -3,7 +3,8 @@
 //
 //   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
 //   channeltype_bench_gen hostile <shape> <megabytes> <file>
-//   channeltype_bench_gen shape <load shape> <file>     (about 2 MB)
+//   channeltype_bench_gen shape <load shape> <file> [megabytes]   (default 2)
+//   channeltype_bench_gen references <count> <file>     (one line of "&#200;")
 //   channeltype_bench_gen lookup <main types> <file>    (the lookup catalogue)
 //
 // Prints "bytes=<n> main_types=<n> groups=<n> sub_types=<n>".
@@ -23,7 +24,8 @@ int Usage()
                  "       channeltype_bench_gen hostile <deep|attributes|long_names|long_comments|entities>"
                  " <megabytes> <file>\n"
                  "       channeltype_bench_gen shape"
-                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file>\n"
+                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file> [megabytes]\n"
+                 "       channeltype_bench_gen references <count> <file>\n"
                  "       channeltype_bench_gen lookup <main types> <file>\n";
     return 2;
 }
@@ -41,16 +43,25 @@ int main(int argc, char** argv)
             return Usage();
         doc = GenerateLookupDocument(static_cast<int>(mainTypes));
         file = argv[3];
-    } else if (argc == 4 && std::strcmp(argv[1], "shape") == 0) {
+    } else if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "shape") == 0) {
+        const long megabytes = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 2;
+        if (megabytes <= 0 || megabytes > 1024)
+            return Usage();
         bool found = false;
         for (LoadShape s : kLoadShapes) {
             if (std::strcmp(argv[2], LoadShapeName(s)) == 0) {
-                doc = GenerateLoadShape(s);
+                doc = GenerateLoadShape(s, static_cast<std::size_t>(megabytes) << 20);
                 found = true;
             }
         }
         if (!found)
             return Usage();
+        file = argv[3];
+    } else if (argc == 4 && std::strcmp(argv[1], "references") == 0) {
+        const long references = std::strtol(argv[2], nullptr, 10);
+        if (references <= 0 || references > 100000000)
+            return Usage();
+        doc = GenerateReferenceLine(static_cast<int>(references));
         file = argv[3];
     } else if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
         bool found = false;

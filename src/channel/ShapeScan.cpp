@@ -236,15 +236,30 @@ constexpr DigitTable kDigits = MakeDigitTable();
 // an '&' that starts no reference (TinyXML stores nothing for it), and, when
 // kNumbers is true, Numeric for a numeric reference with its value.
 
-// A numeric reference's value, both as written and as TinyXML sums it up.
+// A numeric reference's value, as written and as TinyXML sums it up.
 struct NumericValue {
     std::uint32_t value; // the value written, modulo 2^32
     bool wide;           // the value written is 2^32 or more
-    // TinyXML's own sum, in its own types: each digit times an unsigned
-    // (32-bit) multiplier, added into an unsigned long. Its low 8 bits are
-    // those of `value`; it is zero exactly when TinyXML stores a zero byte
-    // in UTF-8 reading.
-    unsigned long stored;
+    const Byte* digits;  // the digits, up to the ';'
+    const Byte* end;
+    bool hex;
+
+    // TinyXML's own sum, in its own types: from the last digit back, each
+    // digit times an unsigned (32-bit) multiplier, added into an unsigned
+    // long. Its low 32 bits are `value`, so it can be zero only where
+    // `value` is; it is zero exactly where TinyXML stores a zero byte in
+    // UTF-8 reading.
+    unsigned long Stored() const
+    {
+        unsigned long sum = 0;
+        unsigned multiplier = 1;
+        for (const Byte* d = end; d != digits;) {
+            --d;
+            sum += multiplier * static_cast<unsigned>(DigitValue(*d, hex));
+            multiplier *= hex ? 16U : 10U;
+        }
+        return sum;
+    }
 };
 
 // Keeps nothing.
@@ -372,7 +387,7 @@ public:
         if (!utf8_ && (number.wide || number.value >= 128)) {
             observer_->Reference(CutReference{Offset(ampersand), length, number.value});
         }
-        const bool zero = utf8_ ? number.stored == 0 : (number.value & 0xFFU) == 0;
+        const bool zero = utf8_ ? number.value == 0 && number.Stored() == 0 : (number.value & 0xFFU) == 0;
         if (zero && !zeroSeen_) {
             zeroSeen_ = true;
             observer_->Fault(ValueFault{ValueFaultKind::ZeroByte, Offset(ampersand), length, attribute_});
@@ -828,7 +843,7 @@ private:
             }
             if constexpr (Policy::kNumbers) {
                 const std::uint64_t base = hex ? 16 : 10;
-                NumericValue number{0, false, 0};
+                NumericValue number{0, false, digits, q, hex};
                 std::uint64_t value = 0;
                 for (const Byte* d = digits; d != q; ++d) {
                     value = value * base + static_cast<std::uint64_t>(DigitValue(*d, hex));
@@ -838,13 +853,6 @@ private:
                     }
                 }
                 number.value = static_cast<std::uint32_t>(value);
-                // TinyXML's sum runs from the last digit back, in its types.
-                unsigned multiplier = 1;
-                for (const Byte* d = q; d != digits;) {
-                    --d;
-                    number.stored += multiplier * static_cast<unsigned>(DigitValue(*d, hex));
-                    multiplier *= static_cast<unsigned>(base);
-                }
                 values.Numeric(p, q + 1, number);
             }
             return q + 1;

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 #include <tinyxml.h>
 
 #include "DocumentWalk.h"
@@ -116,21 +120,28 @@ static_assert(std::size(kKinds) == static_cast<std::size_t>(Report::NotZeroOrOne
 // elements. The walk reads any element under the root as one: advice only.
 const char kMainTypeElement[] = "type";
 
-const char kUtf8Fix[]
-    = "start the file with a UTF-8 byte-order mark or with <?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
 // Document text shown in a message: the raw bytes (the printer escapes
 // them), at most kShown bytes of them, cut where a UTF-8 sequence starts.
 constexpr std::size_t kShown = 64;
 
-std::string Excerpt(const char* text, std::size_t length)
+void AppendExcerpt(std::string& out, const char* text, std::size_t length)
 {
-    if (length <= kShown)
-        return std::string(text, length);
+    if (length <= kShown) {
+        out.append(text, length);
+        return;
+    }
     std::size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u)
         --cut;
-    return std::string(text, cut) + "...";
+    out.append(text, cut);
+    out += "...";
+}
+
+std::string Excerpt(const char* text, std::size_t length)
+{
+    std::string excerpt;
+    AppendExcerpt(excerpt, text, length);
+    return excerpt;
 }
 
 std::string Quote(const char* text, std::size_t length)
@@ -148,15 +159,53 @@ std::string Quote(const std::string& text)
     return Quote(text.data(), text.size());
 }
 
+// A cut reference's message. A document may hold a great many of them, so
+// the message is short and built in one piece.
+std::string CutMessage(const char* written, std::size_t length, std::uint32_t value)
+{
+    static const char kHead[] = "character reference ";
+    static const char kCut[] = " is cut to the single byte 0x";
+    static const char kGives[] = " gives the single byte 0x";
+    static const char kTail[] = ": the document is read as single bytes; declare encoding=\"UTF-8\"";
+    static const char kDigits[] = "0123456789ABCDEF";
+    const char* const middle = value > 0xFF ? kCut : kGives;
+    const std::size_t middleLength = value > 0xFF ? sizeof kCut - 1 : sizeof kGives - 1;
+    const std::string shown = length > kShown ? Excerpt(written, length) : std::string();
+    if (length > kShown) {
+        written = shown.data();
+        length = shown.size();
+    }
+    std::string message(sizeof kHead - 1 + length + middleLength + 2 + sizeof kTail - 1, '\0');
+    char* p = &message[0];
+    std::memcpy(p, kHead, sizeof kHead - 1);
+    p += sizeof kHead - 1;
+    std::memcpy(p, written, length);
+    p += length;
+    std::memcpy(p, middle, middleLength);
+    p += middleLength;
+    *p++ = kDigits[(value >> 4) & 0xFu];
+    *p++ = kDigits[value & 0xFu];
+    std::memcpy(p, kTail, sizeof kTail - 1);
+    return message;
+}
+
 std::string ElementName(const TiXmlElement& element)
 {
     return "<" + std::string(element.Value()) + ">";
 }
 
+// "0xC8", of the low 8 bits.
+void AppendHex(std::string& out, unsigned byte)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    const char text[4] = {'0', 'x', kDigits[(byte >> 4) & 0xFu], kDigits[byte & 0xFu]};
+    out.append(text, sizeof text);
+}
+
 std::string Hex(unsigned byte)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte & 0xFFu);
+    std::string text;
+    AppendHex(text, byte);
     return text;
 }
 
@@ -189,6 +238,12 @@ public:
         int column = m_column;
         while (i < offset && m_text[i]) {
             const unsigned char c = static_cast<unsigned char>(m_text[i]);
+            // Printable ASCII, most of any text: one column a byte.
+            if (c >= 0x20 && c < 0x7F) {
+                ++i;
+                ++column;
+                continue;
+            }
             const bool utf8 = m_utf8From != Doc::kNoOffset && i >= m_utf8From;
             if (c == '\r' || c == '\n') {
                 const char other = c == '\r' ? '\n' : '\r';
@@ -358,6 +413,36 @@ std::vector<std::pair<const TiXmlAttribute*, const TiXmlElement*>> AttributesInO
     return attributes;
 }
 
+// Stable, by line and column. The reports come in a few runs, each in
+// document order already (those the scan places, those of the tree walk,
+// the duplicates): merging neighbouring runs costs a pass per halving of
+// their number, so little where there are few.
+void SortByPosition(std::vector<Diagnostic>& diagnostics)
+{
+    const auto before = [](const Diagnostic& a, const Diagnostic& b) {
+        return a.line < b.line || (a.line == b.line && a.column < b.column);
+    };
+    const std::size_t n = diagnostics.size();
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i < n; ++i)
+        if (before(diagnostics[i], diagnostics[i - 1]))
+            starts.push_back(i);
+    starts.push_back(n);
+    const auto at = [&](std::size_t i) { return diagnostics.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (starts.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::size_t k = 0;
+        for (; k + 2 < starts.size(); k += 2) {
+            std::inplace_merge(at(starts[k]), at(starts[k + 1]), at(starts[k + 2]), before);
+            merged.push_back(starts[k]);
+        }
+        if (k + 1 < starts.size())
+            merged.push_back(starts[k]);
+        merged.push_back(n);
+        starts.swap(merged);
+    }
+}
+
 template <std::size_t N> bool Holds(const char* const (&names)[N], const char* name)
 {
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return std::strcmp(n, name) == 0; });
@@ -373,7 +458,13 @@ public:
     void Add(Report report, int line, int column, std::string message)
     {
         const ReportKind& kind = KindOf(report);
-        m_result.diagnostics.push_back({kind.severity, line, column, std::move(message), kind.code});
+        m_result.diagnostics.emplace_back();
+        Diagnostic& added = m_result.diagnostics.back();
+        added.severity = kind.severity;
+        added.line = line;
+        added.column = column;
+        added.message = std::move(message);
+        added.code = kind.code;
     }
     void Add(Report report, const TiXmlBase& where, std::string message)
     {
@@ -708,21 +799,19 @@ void Checker::CheckScanFindings(const TiXmlDocument& document, const ScanFinding
     };
 
     const std::vector<ScanFinding>& found = findings.found;
+    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         const ScanFinding& f = found[i];
-        const std::string written = Excerpt(m_text + f.offset, f.length);
         if (f.cut) {
             // A cut to a zero byte in a value that is read is told as such.
             const bool toZero = (f.value & 0xFFu) == 0 && i + 1 < found.size() && !found[i + 1].cut
                 && found[i + 1].offset == f.offset && readAttribute(found[i + 1].attribute);
             if (toZero)
                 continue;
-            AddAt(Report::CutReference, f.offset,
-                "character reference " + written
-                    + (f.value > 0xFF ? " is cut to the single byte " : " gives the single byte ") + Hex(f.value)
-                    + ": TinyXML reads this document as single-byte text; " + kUtf8Fix);
+            AddAt(Report::CutReference, f.offset, CutMessage(m_text + f.offset, f.length, f.value));
             continue;
         }
+        const std::string written = Excerpt(m_text + f.offset, f.length);
         const TiXmlAttribute* a = readAttribute(f.attribute);
         if (!a)
             continue;
@@ -772,6 +861,57 @@ void Checker::CheckDeclaredEncoding(const TiXmlDocument& document, std::size_t l
         message += ", where other bytes show as U+FFFD; convert the file with " + IconvCommand(encoding, m_file)
             + " and declare encoding=\"UTF-8\"";
     AddAt(Report::DeclaredEncoding, m_shape.encodingOffset, message);
+}
+
+// A line or column number (never negative), in decimal, written at `out`;
+// returns the end.
+char* AppendNumber(char* out, int number)
+{
+    char digits[12];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+// The bytes from `text` on that are printable ASCII (0x20 to 0x7E), sixteen
+// at a time where SSE2 is there (as signed bytes, those from 0x80 up are
+// below 0x20), else eight at a time: for each byte b, its low seven bits
+// plus 0x60 reach 0x80 when b & 0x7F is 0x20 or more, and plus 0x01 when it
+// is 0x7F, and no sum carries into the next byte.
+std::size_t PrintableRun(const char* text, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tilde = _mm_set1_epi8(0x7E);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, tilde));
+        if (_mm_movemask_epi8(other) != 0)
+            break;
+    }
+#else
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        const std::uint64_t low = word & kLow;
+        const std::uint64_t other = (~(low + 0x6060606060606060ull) | word | (low + 0x0101010101010101ull)) & kHigh;
+        if (other != 0)
+            break;
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -874,10 +1014,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file)
                 + IconvCommand(name, file));
     }
 
-    std::stable_sort(
-        result.diagnostics.begin(), result.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
-            return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
-        });
+    SortByPosition(result.diagnostics);
     return result;
 }
 
@@ -889,26 +1026,74 @@ CheckResult CheckDocument(const std::string& bytes, const std::string& file)
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic)
 {
-    std::string line = file + ":";
-    if (diagnostic.line > 0)
-        line += std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ":";
-    line += diagnostic.severity == Diagnostic::Error ? " error: " : " warning: ";
-    // The message's document text: bytes that are not UTF-8 and C0 controls
-    // as \xNN, so that a report stays one line.
-    std::string message;
-    for (const char c : ShowBytes(diagnostic.message)) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            message += hex;
-        } else {
-            message += c;
-        }
+    const std::string& message = diagnostic.message;
+    // "FILE:LINE:COLUMN: warning: ", the position's part built apart.
+    char position[32];
+    char* p = position;
+    *p++ = ':';
+    if (diagnostic.line > 0) {
+        p = AppendNumber(p, diagnostic.line);
+        *p++ = ':';
+        p = AppendNumber(p, diagnostic.column);
+        *p++ = ':';
     }
-    line += message;
-    if (!diagnostic.code.empty())
-        line += " [" + diagnostic.code + "]";
+    const char* const label = diagnostic.severity == Diagnostic::Error ? " error: " : " warning: ";
+    const std::size_t labelLength = std::strlen(label);
+    const std::size_t positionLength = static_cast<std::size_t>(p - position);
+    const std::size_t codeLength = diagnostic.code.empty() ? 0 : diagnostic.code.size() + 3;
+
+    // The message's document text: bytes that are not UTF-8 and C0 controls
+    // as \xNN, so that a report stays one line. Most messages are printable
+    // ASCII throughout and are copied whole.
+    const std::size_t printable = PrintableRun(message.data(), message.size());
+    std::string line;
+    if (printable == message.size()) {
+        // Room for the line end that every printer appends.
+        const std::size_t size = file.size() + positionLength + labelLength + message.size() + codeLength;
+        line.reserve(size + 1);
+        line.resize(size);
+        char* out = &line[0];
+        std::memcpy(out, file.data(), file.size());
+        out += file.size();
+        std::memcpy(out, position, positionLength);
+        out += positionLength;
+        std::memcpy(out, label, labelLength);
+        out += labelLength;
+        std::memcpy(out, message.data(), message.size());
+        out += message.size();
+        if (codeLength != 0) {
+            *out++ = ' ';
+            *out++ = '[';
+            std::memcpy(out, diagnostic.code.data(), diagnostic.code.size());
+            out += diagnostic.code.size();
+            *out = ']';
+        }
+        return line;
+    }
+    line.reserve(file.size() + positionLength + labelLength + message.size() + codeLength + 16);
+    line.append(file).append(position, positionLength).append(label, labelLength);
+    for (std::size_t i = 0; i < message.size();) {
+        const std::size_t end = i + PrintableRun(message.data() + i, message.size() - i);
+        line.append(message, i, end - i);
+        i = end;
+        if (i == message.size())
+            break;
+        const unsigned char byte = static_cast<unsigned char>(message[i]);
+        if (byte < 0x80) {
+            AppendHex(line, byte);
+            line[line.size() - 4] = '\\'; // "\xNN"
+            ++i;
+            continue;
+        }
+        // Bytes from 0x80 up, up to the next ASCII byte.
+        std::size_t high = i;
+        while (high < message.size() && static_cast<unsigned char>(message[high]) >= 0x80)
+            ++high;
+        line += ShowBytes(message.substr(i, high - i));
+        i = high;
+    }
+    if (codeLength != 0)
+        line.append(" [").append(diagnostic.code).append("]");
     return line;
 }
 

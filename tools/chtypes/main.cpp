@@ -155,7 +155,8 @@ int RunCheck(const std::vector<std::string>& files, bool strict)
             const std::size_t at = line.find(label);
             line.replace(at, label.size(),
                 std::string(" ") + (isError ? colours.error : colours.warning) + label.substr(1) + colours.reset);
-            chtypes::Write(isError ? stderr : stdout, line + "\n");
+            line += '\n';
+            chtypes::Write(isError ? stderr : stdout, line);
         }
         if (!result.loaded) {
             failed = true;
