@@ -924,7 +924,7 @@ const std::vector<ReportKind>& ReportKinds()
 
 const ReportKind& KindOf(Report report)
 {
-    return kKinds[static_cast<std::size_t>(report)];
+    return ReportKinds()[static_cast<std::size_t>(report)];
 }
 
 int CheckResult::Warnings() const
