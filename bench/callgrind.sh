@@ -186,11 +186,12 @@ if section check; then
     printf '  %-22s %10s %8s %14s %14s %8s\n' document bytes reports check LoadTypeList ratio
     check_row() {
         local name=$1 doc=$2 target=$3
-        local bytes check load reports
+        local bytes check load reports tag
+        tag=$(basename "$doc" .xml)
         bytes=$(stat -c %s "$doc")
-        check=$(check_count "$doc" "$work/check-$name.out")
-        load=$(load_count "$doc" "$work/check-load-$name.out")
-        reports=$(grep -c ': warning: \|: error: ' "$work/check-$name.out.reports" || true)
+        check=$(check_count "$doc" "$work/$tag.out")
+        load=$(load_count "$doc" "$work/load-$tag.out")
+        reports=$(grep -c ': warning: \|: error: ' "$work/$tag.out.reports" || true)
         printf '  %-22s %10s %8s %14s %14s %8s  (target <= %s x)\n' "$name" "$bytes" "$reports" "$check" "$load" \
             "$(ratio "$check" "$load")" "$target"
     }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -189,9 +191,42 @@ std::string CutMessage(const char* written, std::size_t length, std::uint32_t va
     return message;
 }
 
+// The first kShown bytes of document text, cut where a UTF-8 sequence
+// starts, and what closes it after a quote: an ellipsis where it was cut.
+std::string_view Head(std::string_view text)
+{
+    if (text.size() <= kShown)
+        return text;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u)
+        --cut;
+    return text.substr(0, cut);
+}
+
+const char* Closing(std::string_view text, const char* close)
+{
+    static const char* const kCut[] = {"...\"", "...>"};
+    return text.size() <= kShown ? close : kCut[close[0] == '"' ? 0 : 1];
+}
+
+// A message from its pieces, in one allocation: a document may give a great
+// many reports of one kind.
+std::string Compose(std::initializer_list<std::string_view> pieces)
+{
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    std::string message;
+    message.reserve(size);
+    for (const std::string_view piece : pieces)
+        message.append(piece.data(), piece.size());
+    return message;
+}
+
 std::string ElementName(const TiXmlElement& element)
 {
-    return "<" + std::string(element.Value()) + ">";
+    const std::string_view name = element.Value();
+    return Compose({"<", Head(name), Closing(name, ">")});
 }
 
 // "0xC8", of the low 8 bits.
@@ -536,7 +571,8 @@ void Checker::CheckAttributes(const TiXmlElement& element, const char* const (&r
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
         if (!Holds(read, a->Name()))
             Add(Report::UnreadAttribute, *a,
-                "attribute " + Quote(a->Name()) + " of " + owner + " " + ElementName(element) + " is not read");
+                Compose({"attribute \"", Head(a->Name()), Closing(a->Name(), "\""), " of ", owner, " <",
+                    Head(element.Value()), Closing(element.Value(), ">"), " is not read"}));
 }
 
 // The absent ones of the named attributes: "\"id\" attribute" or
@@ -677,10 +713,12 @@ void Checker::CheckChildren(const TiXmlElement& parent, const char* kind, const 
     for (const TiXmlElement* e = parent.FirstChildElement(); e; e = e->NextSiblingElement()) {
         const WalkEvent* event = Next(*e);
         if (!event) {
+            const std::string_view name = e->Value();
             Add(Report::UnreadElement, *e,
-                "element " + ElementName(*e) + " is not read: "
-                    + (anyRead ? "it stands before the first " + kindText + " of its " + parentText
-                               : "its " + std::string(parentText) + " has no " + kindText + " element"));
+                anyRead ? Compose({"element <", Head(name), Closing(name, ">"),
+                    " is not read: it stands before the first ", kindText, " of its ", parentText})
+                        : Compose({"element <", Head(name), Closing(name, ">"), " is not read: its ", parentText,
+                            " has no ", kindText, " element"}));
             continue;
         }
         const bool otherName = std::strcmp(e->Value(), kind) != 0;
@@ -722,7 +760,8 @@ void Checker::CheckSubType(const TiXmlElement& element)
     CheckName(element, Doc::kNameAttribute);
     for (const TiXmlElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement())
         Add(Report::InsideSubType, *e,
-            "element " + ElementName(*e) + " is not read: nothing inside a sub-type element is");
+            Compose({"element <", Head(e->Value()), Closing(e->Value(), ">"),
+                " is not read: nothing inside a sub-type element is"}));
 }
 
 void Checker::CheckDuplicates(const RecordingSink& sink)
