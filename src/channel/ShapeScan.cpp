@@ -255,7 +255,8 @@ struct NumericValue {
         unsigned multiplier = 1;
         for (const Byte* d = end; d != digits;) {
             --d;
-            sum += multiplier * static_cast<unsigned>(DigitValue(*d, hex));
+            // The product in 32 bits, as TinyXML's, then widened.
+            sum += static_cast<unsigned long>(multiplier * static_cast<unsigned>(DigitValue(*d, hex)));
             multiplier *= hex ? 16U : 10U;
         }
         return sum;

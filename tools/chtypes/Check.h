@@ -72,12 +72,12 @@ struct Diagnostic {
 
 // One kind of report, as the table of codes shows it.
 struct ReportKind {
-    Report report;
-    const char* code; // "CT102"
-    const char* name; // a short kebab-case name, "cut-reference"
-    Diagnostic::Severity severity;
+    const char* code;    // "CT102"
+    const char* name;    // a short kebab-case name, "cut-reference"
     const char* summary; // one line: what is wrong
     const char* example; // a piece of a document that gets this report
+    Report report;
+    Diagnostic::Severity severity;
 };
 
 // Every kind, in the order of their codes.

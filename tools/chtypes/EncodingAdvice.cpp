@@ -9,7 +9,7 @@ namespace chtypes {
 
 namespace {
 
-constexpr std::size_t kSample = 64 * 1024;
+constexpr std::size_t kSample = std::size_t{64} * 1024;
 
 unsigned char At(const char* bytes, std::size_t i)
 {
@@ -98,16 +98,20 @@ std::string ShellWord(const std::string& word)
 WideGuess GuessWideEncoding(const char* bytes, std::size_t size)
 {
     WideGuess guess;
+    static const char kUtf32Le[] = {'\xFF', '\xFE', '\0', '\0'};
+    static const char kUtf32Be[] = {'\0', '\0', '\xFE', '\xFF'};
+    static const char kUtf16Le[] = {'\xFF', '\xFE'};
+    static const char kUtf16Be[] = {'\xFE', '\xFF'};
     const auto startsWith
         = [&](const char* mark, std::size_t length) { return size >= length && std::memcmp(bytes, mark, length) == 0; };
     guess.byteOrderMark = true;
-    if (startsWith("\xFF\xFE\0\0", 4))
+    if (startsWith(kUtf32Le, sizeof kUtf32Le))
         guess.encoding = WideEncoding::Utf32Le;
-    else if (startsWith("\0\0\xFE\xFF", 4))
+    else if (startsWith(kUtf32Be, sizeof kUtf32Be))
         guess.encoding = WideEncoding::Utf32Be;
-    else if (startsWith("\xFF\xFE", 2))
+    else if (startsWith(kUtf16Le, sizeof kUtf16Le))
         guess.encoding = WideEncoding::Utf16Le;
-    else if (startsWith("\xFE\xFF", 2))
+    else if (startsWith(kUtf16Be, sizeof kUtf16Be))
         guess.encoding = WideEncoding::Utf16Be;
     if (guess.encoding != WideEncoding::None)
         return guess;
@@ -186,7 +190,7 @@ std::vector<LegacyGuess::Candidate> LegacyGuess::Likely() const
 
 std::string IconvCommand(const std::string& from, const std::string& file)
 {
-    const std::string command = "iconv -f " + ShellWord(from) + " -t UTF-8";
+    std::string command = "iconv -f " + ShellWord(from) + " -t UTF-8";
     if (file == "-")
         return command;
     const std::size_t dot = file.size() >= 4 ? file.size() - 4 : std::string::npos;
