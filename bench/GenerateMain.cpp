@@ -4,7 +4,8 @@
 //
 //   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
 //   channeltype_bench_gen hostile <shape> <megabytes> <file>
-//   channeltype_bench_gen shape <load shape> <file> [megabytes]  (about 2 MB unless given)
+//   channeltype_bench_gen shape <load shape> <file> [megabytes]   (default 2)
+//   channeltype_bench_gen references <count> <file>     (one line of "&#200;")
 //   channeltype_bench_gen lookup <main types> <file>    (the lookup catalogue)
 //   channeltype_bench_gen sized <megabytes> <classified|flat> <file>
 //                                                       (the medium shape, scaled)
@@ -27,6 +28,7 @@ int Usage()
                  " <megabytes> <file>\n"
                  "       channeltype_bench_gen shape"
                  " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file> [megabytes]\n"
+                 "       channeltype_bench_gen references <count> <file>\n"
                  "       channeltype_bench_gen lookup <main types> <file>\n"
                  "       channeltype_bench_gen sized <megabytes> <classified|flat> <file>\n";
     return 2;
@@ -71,6 +73,12 @@ int main(int argc, char** argv)
         }
         if (!found)
             return Usage();
+        file = argv[3];
+    } else if (argc == 4 && std::strcmp(argv[1], "references") == 0) {
+        const long references = std::strtol(argv[2], nullptr, 10);
+        if (references <= 0 || references > 100000000)
+            return Usage();
+        doc = GenerateReferenceLine(static_cast<int>(references));
         file = argv[3];
     } else if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
         bool found = false;

@@ -63,7 +63,7 @@ std::string LoadFailure(const Input& input)
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return shown + ": " + ReasonText(reason);
-    const CheckResult result = CheckDocument(text);
+    const CheckResult result = CheckDocument(text, input.shown);
     for (const Diagnostic& d : result.diagnostics)
         if (d.severity == Diagnostic::Error) {
             std::string where = shown + ":";

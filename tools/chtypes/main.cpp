@@ -60,7 +60,7 @@ chtypes::CheckResult ReadAndCheck(const chtypes::Input& input, Channel::Doc::Pre
     const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return chtypes::ReadFailure(reason);
-    return chtypes::CheckDocument(text);
+    return chtypes::CheckDocument(text, input.shown);
 }
 
 // The shared catalogue for list and the lookups, with what the checker
@@ -233,7 +233,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
     if (format == Format::Json)
         chtypes::Write(stdout, chtypes::ReportsJson(reports));
     else if (format == Format::Sarif)
-        chtypes::Write(stdout, chtypes::ReportsSarif(reports, chtypes::ReadReportKinds(), Version()));
+        chtypes::Write(stdout, chtypes::ReportsSarif(reports, Version()));
     return failed || (strict && warned) ? 1 : 0;
 }
 
