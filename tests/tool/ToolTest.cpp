@@ -454,11 +454,9 @@ TEST_F(ChtypesFiles, CheckReadsStandardInput)
     redirected.inputFile = "/dev/zero";
     run = RunTool({"check", "-"}, redirected);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(
-        run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [CT001]\n");
+    EXPECT_EQ(run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [CT001]\n");
     redirected.inputFile = m_dir;
-    EXPECT_EQ(
-        RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [CT001]\n");
+    EXPECT_EQ(RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [CT001]\n");
 }
 
 TEST_F(ChtypesFiles, DataFileNamedWithBytesThatAreNotUtf8Loads)
@@ -498,7 +496,8 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     const ToolRun second = RunTool({"check", commented});
     // The root is level 1: 255 elements of 10 characters stand before the
     // first one past the limit on line 3.
-    EXPECT_EQ(first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read [CT006]\n");
+    EXPECT_EQ(
+        first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read [CT006]\n");
     EXPECT_EQ(Replaced(second.out, commented, plain), first.out);
 }
 
