@@ -227,10 +227,10 @@ inline char B(unsigned byte)
 
 // Of the first `lanes` lanes of `width` bits each in a movemask, how many
 // have all their bits set before the first that has not.
-inline unsigned Leading(int mask, unsigned width, unsigned lanes)
+inline std::size_t Leading(int mask, unsigned width, std::size_t lanes)
 {
     const unsigned unset = ~static_cast<unsigned>(mask) | (1u << (width * lanes));
-    return static_cast<unsigned>(__builtin_ctz(unset)) / width;
+    return static_cast<std::size_t>(__builtin_ctz(unset) / static_cast<int>(width));
 }
 
 // Every unit goes out, also those past the sequences taken: the block is
@@ -250,7 +250,7 @@ inline bool AsciiBlock(const unsigned char*& s, wchar_t*& out)
         return true;
     }
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
-    const unsigned taken = Leading(~_mm_movemask_epi8(v), 1, 8);
+    const std::size_t taken = Leading(~_mm_movemask_epi8(v), 1, 8);
     const __m128i zero = _mm_setzero_si128();
     const __m128i wide = _mm_unpacklo_epi8(v, zero);
     StoreUnits(out, _mm_unpacklo_epi16(wide, zero));
@@ -269,7 +269,7 @@ inline bool TwoByteBlock(const unsigned char*& s, wchar_t*& out)
         _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC0E0))), _mm_set1_epi16(static_cast<short>(0x80C0)));
     // Leads C0 and C1 give overlong forms.
     const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1E)), _mm_setzero_si128());
-    const unsigned taken = Leading(_mm_movemask_epi8(_mm_andnot_si128(overlong, form)), 2, 8);
+    const std::size_t taken = Leading(_mm_movemask_epi8(_mm_andnot_si128(overlong, form)), 2, 8);
     if (taken == 0)
         return false;
     const __m128i units = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), 6),
@@ -291,7 +291,7 @@ inline bool ThreeByteBlock(const unsigned char*& s, wchar_t*& out)
     const __m128i form = _mm_setr_epi8(B(0xE0), B(0x80), B(0x80), B(0xE0), B(0x80), B(0x80), B(0xE0), B(0x80), B(0x80),
         B(0xE0), B(0x80), B(0x80), 0, 0, 0, 0);
     const int formed = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), form));
-    const unsigned whole = formed == 0xFFFF ? 4 : Leading(formed, 3, 4);
+    const std::size_t whole = formed == 0xFFFF ? 4 : Leading(formed, 3, 4);
     if (whole == 0)
         return false;
     // Sequence i to 32-bit lane i: the lead in byte 0, then its two
@@ -307,7 +307,7 @@ inline bool ThreeByteBlock(const unsigned char*& s, wchar_t*& out)
     const __m128i overlong = _mm_cmpgt_epi32(_mm_set1_epi32(0x800), units);
     const __m128i surrogate = _mm_cmpeq_epi32(_mm_and_si128(units, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
     const int bad = _mm_movemask_epi8(_mm_or_si128(overlong, surrogate));
-    const unsigned good = bad == 0 ? whole : Leading(~bad, 4, whole);
+    const std::size_t good = bad == 0 ? whole : Leading(~bad, 4, whole);
     if (good == 0)
         return false;
     StoreUnits(out, units);
@@ -324,7 +324,7 @@ inline bool FourByteBlock(const unsigned char*& s, wchar_t*& out)
     const __m128i form = _mm_cmpeq_epi8(
         _mm_and_si128(v, _mm_set1_epi32(static_cast<int>(0xC0C0C0F8u))), _mm_set1_epi32(static_cast<int>(0x808080F0u)));
     const int formed = _mm_movemask_epi8(form);
-    const unsigned whole = formed == 0xFFFF ? 4 : Leading(formed, 4, 4);
+    const std::size_t whole = formed == 0xFFFF ? 4 : Leading(formed, 4, 4);
     if (whole == 0)
         return false;
     const __m128i units = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, _mm_set1_epi32(0x07)), 18),
@@ -335,7 +335,7 @@ inline bool FourByteBlock(const unsigned char*& s, wchar_t*& out)
     const __m128i outside = _mm_or_si128(
         _mm_cmpgt_epi32(_mm_set1_epi32(0x10000), units), _mm_cmpgt_epi32(units, _mm_set1_epi32(0x10FFFF)));
     const int bad = _mm_movemask_epi8(outside);
-    const unsigned good = bad == 0 ? whole : Leading(~bad, 4, whole);
+    const std::size_t good = bad == 0 ? whole : Leading(~bad, 4, whole);
     if (good == 0)
         return false;
     StoreUnits(out, units);
