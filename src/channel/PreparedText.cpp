@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#  include <sys/mman.h>
+#endif
 
 #include <tinyxml.h>
 
@@ -23,7 +28,72 @@ namespace {
 // the buffer.
 constexpr std::size_t kTextPadding = 4;
 
+#if defined(MAP_ANONYMOUS)
+// A large text is mapped straight from the system (anonymous pages, which
+// come zeroed) and unmapped when it goes, so it never passes through the
+// heap. Freeing a large heap block makes glibc merge every small free chunk
+// of the heap first (malloc_consolidate); the buffer is released last, after
+// the document has freed its thousands of nodes, so that merge would cost
+// several percent of the load. glibc maps blocks this large by itself too,
+// but only until a release raises its threshold, so the cost would depend on
+// what the process did before. Small texts stay on the heap, where a mapping
+// of their own would cost more than it saves.
+constexpr std::size_t kMappedFrom = std::size_t{128} * 1024;
+#endif
+
 } // namespace
+
+PreparedText::ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size)
+{
+    if (size == 0)
+        return;
+#if defined(MAP_ANONYMOUS)
+    if (size >= kMappedFrom) {
+        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<char*>(pages);
+        mapped_ = true;
+        return;
+    }
+#endif
+    data_ = static_cast<char*>(::operator new(size));
+    std::memset(data_, 0, size);
+}
+
+PreparedText::ZeroedBytes::ZeroedBytes(const ZeroedBytes& other) : ZeroedBytes(other.size_)
+{
+    if (size_ != 0)
+        std::memcpy(data_, other.data_, size_);
+}
+
+PreparedText::ZeroedBytes::ZeroedBytes(ZeroedBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, false))
+{
+}
+
+PreparedText::ZeroedBytes& PreparedText::ZeroedBytes::operator=(ZeroedBytes other) noexcept
+{
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
+    return *this;
+}
+
+PreparedText::ZeroedBytes::~ZeroedBytes()
+{
+    if (data_ == nullptr)
+        return;
+#if defined(MAP_ANONYMOUS)
+    if (mapped_) {
+        ::munmap(data_, size_);
+        return;
+    }
+#endif
+    ::operator delete(data_);
+}
 
 PreparedText::PreparedText(const std::string& bytes)
 {
@@ -32,8 +102,7 @@ PreparedText::PreparedText(const std::string& bytes)
 
 char* PreparedText::Allocate(std::size_t size)
 {
-    std::vector<char> buffer(size + kTextPadding, '\0');
-    buffer_.swap(buffer);
+    buffer_ = ZeroedBytes(size + kTextPadding);
     size_ = size;
     length_ = 0;
     bytesAfterZero_ = false;
@@ -101,7 +170,8 @@ std::vector<char> PreparedText::Release() &&
     length_ = 0;
     bytesAfterZero_ = false;
     cut_ = false;
-    return std::move(buffer_);
+    const ZeroedBytes bytes = std::move(buffer_);
+    return std::vector<char>(bytes.data(), bytes.data() + bytes.size());
 }
 
 } // namespace Doc

@@ -75,9 +75,31 @@ public:
     std::vector<char> Release() &&;
 
 private:
+    // Zero-filled bytes that the text owns; see PreparedText.cpp for where
+    // they come from.
+    class ZeroedBytes {
+    public:
+        ZeroedBytes() = default;
+        // `size` bytes, every one zero. Throws std::bad_alloc.
+        explicit ZeroedBytes(std::size_t size);
+        ZeroedBytes(const ZeroedBytes& other);
+        ZeroedBytes(ZeroedBytes&& other) noexcept;
+        ZeroedBytes& operator=(ZeroedBytes other) noexcept;
+        ~ZeroedBytes();
+
+        char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+
+    private:
+        char* data_ = nullptr;
+        std::size_t size_ = 0;
+        bool mapped_ = false; // pages of their own, not heap memory
+    };
+
     void Cut();
 
-    std::vector<char> buffer_;
+    ZeroedBytes buffer_;
     std::size_t size_ = 0;
     std::size_t length_ = 0;
     bool bytesAfterZero_ = false;

@@ -155,6 +155,64 @@ TEST(DecodeAssignment, MatchesTheConstructorForUtf8Text)
     }
 }
 
+// Runs of one kind of sequence, long enough that the decoder takes them
+// several sequences at a time, with an ill-formed piece at every place in
+// the run: the piece gives its replacements exactly there, and what stands
+// on either side of it decodes as it would alone. Each text also goes in a
+// heap buffer of exactly its length, where the sanitizer build reports any
+// read past its end.
+TEST(DecodeRuns, IllFormedPieceAnywhereInARunOfOneKind)
+{
+    struct Piece {
+        const char* name;
+        std::string bytes;
+        std::wstring wide;
+    };
+    const Piece runs[] = {
+        {"ascii", "k", L"k"},
+        {"two_byte", "\xD0\xB6", L"\u0436"},
+        {"three_byte", "\xE4\xB8\xAD", L"\u4E2D"},
+        {"three_byte_e0", "\xE0\xA4\x85", L"\u0905"},
+        {"three_byte_ed", "\xED\x9F\xBF", L"\uD7FF"},
+        {"four_byte", "\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"four_byte_f4", "\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
+    };
+    const Piece pieces[] = {
+        {"none", "", L""},
+        {"space", " ", L" "},
+        {"other_kinds", "\xC3\xA9\xE4\xB8\xAD", L"\u00E9\u4E2D"},
+        {"stray_continuation", "\x80", L"\uFFFD"},
+        {"byte_ff", "\xFF", L"\uFFFD"},
+        {"overlong_two_byte", "\xC1\xBF", L"\uFFFD\uFFFD"},
+        {"overlong_three_byte", "\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+        {"overlong_four_byte", "\xF0\x8F\xBF\xBF", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"above_10FFFF", "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"lead_f5", "\xF5\x80\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"cut_three_byte", "\xE4\xB8", L"\uFFFD"},
+        {"cut_four_byte", "\xF0\x9F\x98", L"\uFFFD"},
+    };
+    constexpr int kChars = 40;
+    for (const Piece& run : runs) {
+        for (const Piece& piece : pieces) {
+            for (int at = 0; at <= kChars; ++at) {
+                SCOPED_TRACE(std::string(run.name) + " " + piece.name + " at " + std::to_string(at));
+                const std::string bytes = Repeat(run.bytes, at) + piece.bytes + Repeat(run.bytes, kChars - at);
+                const std::wstring expected = Repeat(run.wide, at) + piece.wide + Repeat(run.wide, kChars - at);
+                CMSStringEx assigned;
+                assigned = bytes.c_str();
+                EXPECT_EQ(Text(assigned), expected);
+                std::unique_ptr<char[]> exact(new char[bytes.size()]);
+                std::memcpy(exact.get(), bytes.data(), bytes.size());
+                const CMSStringEx bounded(exact.get(), 0, static_cast<int>(bytes.size()));
+                EXPECT_EQ(Text(bounded), expected);
+                if (piece.bytes.empty())
+                    break;
+            }
+        }
+    }
+}
+
 // The library's records hold the string by value: its layout is part of
 // the host's binary interface.
 static_assert(sizeof(CMSStringEx) == sizeof(void*), "CMSStringEx must be one pointer wide");
