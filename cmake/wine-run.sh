@@ -4,6 +4,7 @@
 #
 #   wine-run.sh PREFIX_DIR PROGRAM.exe [ARGS...]
 #   wine-run.sh PREFIX_DIR --init        create the prefix and return
+#   WINE_RUN_DIRECT=1 wine-run.sh ...     run without capturing the streams
 #
 # PREFIX_DIR is a private WINEPREFIX (kept in the build tree), created on
 # first use. Console programs only: no display is used and Wine's own
@@ -50,6 +51,12 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 
 [ "$1" = "--init" ] && exit 0
+
+# WINE_RUN_DIRECT=1: the program keeps the streams it is given, so that a
+# terminal gives it Wine's console; no retry.
+if [ -n "${WINE_RUN_DIRECT:-}" ]; then
+    exec "$WINE" "$@"
+fi
 
 # Wine's own process teardown now and then trips an assertion of the Linux
 # dynamic loader ("Inconsistency detected by ld.so: dl-fini.c") after the
