@@ -21,6 +21,10 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=
+# Wine converts the command line, the environment and file names between
+# Unix and Windows with the locale's character set: UTF-8, whatever the
+# caller's locale, so that no name outside ASCII is lost on the way.
+export LC_ALL=C.UTF-8
 
 if [ -z "${WINE:-}" ]; then
     for w in wine wine64 /usr/lib/wine/wine64; do
