@@ -4,6 +4,7 @@
 #include <channel/ShapeScan.h>
 #include <host/WideUtf8.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -465,9 +466,11 @@ GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes)
     writer.Line("<!-- Generated channel type document for the benchmarks. -->");
     writer.Line("<ChannelTyps>");
     if (shape == LoadShape::FewMainTypes) {
-        // Two classified main types with 40 groups, two that are not.
+        // Two classified main types with 40 groups, two that are not; 48,000
+        // sub-types in all up to 2 MB, as many more for each further 2 MB.
+        const int perMain = 12000 * static_cast<int>(std::max<std::size_t>(1, targetBytes / (std::size_t{2} << 20)));
         for (int m = 0; m < 4; ++m)
-            writer.MainType(m, 12000, 40, m % 2 == 0, 0);
+            writer.MainType(m, perMain, 40, m % 2 == 0, 0);
     } else {
         const bool classified = shape == LoadShape::ClassifiedCjk || shape == LoadShape::Heavy;
         const int perMain = shape == LoadShape::LongNames ? 40 : 250;
@@ -476,6 +479,19 @@ GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes)
     }
     writer.Line("</ChannelTyps>");
     return std::move(writer.doc);
+}
+
+GeneratedDocument GenerateReferenceLine(int references)
+{
+    GeneratedDocument doc;
+    std::string& out = doc.text;
+    out.reserve(static_cast<std::size_t>(references) * 6 + 128);
+    out += "<ChannelTyps><type index=\"1\" name=\"";
+    for (int i = 0; i < references; ++i)
+        out += "&#200;";
+    out += "\" defaultItem=\"1\" hasclassify=\"0\"/></ChannelTyps>\n";
+    doc.mainTypes = 1;
+    return doc;
 }
 
 GeneratedDocument GenerateLookupDocument(int mainTypes)

@@ -75,8 +75,14 @@ constexpr LoadShape kLoadShapes[]
 const char* LoadShapeName(LoadShape shape);
 
 // A document of that shape, of about `targetBytes` bytes (FewMainTypes: of
-// 48,000 sub-types, whatever their size).
+// 48,000 sub-types up to 2 MB, whatever their size, and 48,000 more for each
+// further 2 MB).
 GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes = std::size_t{2} << 20);
+
+// The checker's worst line: one line without a declaration, so read as
+// single-byte text, whose one main type's name is `references` copies of
+// "&#200;", each one a cut reference and so one report.
+GeneratedDocument GenerateReferenceLine(int references);
 
 // Lookup catalogue: `mainTypes` main types with type ids 0..253 repeating,
 // except the last one, which has type id kLookupLastTypeId; no main type has

@@ -4,8 +4,11 @@
 //
 //   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
 //   channeltype_bench_gen hostile <shape> <megabytes> <file>
-//   channeltype_bench_gen shape <load shape> <file> [megabytes]  (about 2 MB unless given)
+//   channeltype_bench_gen shape <load shape> <file> [megabytes]   (default 2)
+//   channeltype_bench_gen references <count> <file>     (one line of "&#200;")
 //   channeltype_bench_gen lookup <main types> <file>    (the lookup catalogue)
+//   channeltype_bench_gen sized <megabytes> <classified|flat> <file>
+//                                                       (the medium shape, scaled)
 //
 // Prints "bytes=<n> main_types=<n> groups=<n> sub_types=<n>".
 #include "DocumentGenerator.h"
@@ -25,7 +28,9 @@ int Usage()
                  " <megabytes> <file>\n"
                  "       channeltype_bench_gen shape"
                  " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file> [megabytes]\n"
-                 "       channeltype_bench_gen lookup <main types> <file>\n";
+                 "       channeltype_bench_gen references <count> <file>\n"
+                 "       channeltype_bench_gen lookup <main types> <file>\n"
+                 "       channeltype_bench_gen sized <megabytes> <classified|flat> <file>\n";
     return 2;
 }
 
@@ -42,6 +47,19 @@ int main(int argc, char** argv)
             return Usage();
         doc = GenerateLookupDocument(static_cast<int>(mainTypes));
         file = argv[3];
+    } else if (argc == 5 && std::strcmp(argv[1], "sized") == 0) {
+        // The medium document's main types (250 sub-types each), as many
+        // as make about that many megabytes.
+        const long megabytes = std::strtol(argv[2], nullptr, 10);
+        const bool classified = std::strcmp(argv[3], "classified") == 0;
+        if (megabytes <= 0 || megabytes > 1024 || (!classified && std::strcmp(argv[3], "flat") != 0))
+            return Usage();
+        DocumentSpec spec = SpecFor(DocumentSize::Medium, classified);
+        const GeneratedDocument medium = GenerateDocument(spec);
+        const double perMainType = static_cast<double>(medium.text.size()) / spec.mainTypes;
+        spec.mainTypes = static_cast<int>(static_cast<double>(megabytes << 20) / perMainType + 0.5);
+        doc = GenerateDocument(spec);
+        file = argv[4];
     } else if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "shape") == 0) {
         const long megabytes = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 2;
         if (megabytes <= 0 || megabytes > 1024)
@@ -55,6 +73,12 @@ int main(int argc, char** argv)
         }
         if (!found)
             return Usage();
+        file = argv[3];
+    } else if (argc == 4 && std::strcmp(argv[1], "references") == 0) {
+        const long references = std::strtol(argv[2], nullptr, 10);
+        if (references <= 0 || references > 100000000)
+            return Usage();
+        doc = GenerateReferenceLine(static_cast<int>(references));
         file = argv[3];
     } else if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
         bool found = false;

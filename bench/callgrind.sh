@@ -6,7 +6,7 @@
 # small-document floor, the 2 MB load shapes and the lookup loop.
 #
 #   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir] [--hostile]
-#                      [--only regular|floor|shapes|lookup]
+#                      [--only regular|floor|shapes|lookup|check]
 #
 # Sections:
 #   regular  the generated classified and flat documents of --size
@@ -18,6 +18,11 @@
 #   shapes   the five 2 MB load shapes: LoadTypeList against Parse alone and
 #            against Parse plus the document's release
 #   lookup   GetMainTypeName over 256 main types, 100,000 hits and misses
+#   check    the whole `chtypes check FILE` command (process start to exit,
+#            its reports written to a file) against LoadTypeList of the same
+#            file through the shipped file helper: the five load shapes at
+#            10 MB, a one-line document of 160,000 "&#200;" references (one
+#            report each), and instructions per MB at 1 and 50 MB
 # --annotate prints the function-level profile of the load (callgrind_annotate).
 # --hostile also counts LoadTypeList on each hostile shape at 1 and 2 MB:
 #   equal instructions per MB at both sizes show that the cost is linear.
@@ -41,7 +46,7 @@ while (( $# )); do
     esac
 done
 case $only in
-    ''|regular|floor|shapes|lookup) ;;
+    ''|regular|floor|shapes|lookup|check) ;;
     *) echo "callgrind.sh: unknown section $only" >&2; exit 2 ;;
 esac
 section() { [[ -z $only || $only == "$1" ]]; }
@@ -158,6 +163,61 @@ if section lookup; then
     "$gen" lookup 256 "$doc" >/dev/null
     lookup=$(count lookup "$doc" "$work/lookup.out")
     echo "GetMainTypeName over 256 main types, 100,000 hits and 100,000 misses: $lookup"
+fi
+
+if section check; then
+    chtypes="$build/bin/chtypes"
+    [[ -x $chtypes ]] || { echo "callgrind.sh: $chtypes is missing (the bench preset builds it)" >&2; exit 1; }
+    # Every instruction of the command, from process start to exit.
+    check_count() {
+        local doc=$1 out=$2
+        valgrind --tool=callgrind --callgrind-out-file="$out" "$chtypes" check "$doc" >"$out.reports" 2>"$out.log" \
+            || [[ $? == 1 ]] || { cat "$out.log" >&2; return 1; }
+        awk '/^(summary|totals):/ { print $2; exit }' "$out"
+    }
+    # LoadTypeList alone, through the shipped file helper.
+    load_count() {
+        local doc=$1 out=$2
+        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+            "$probe_file" load "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
+        awk '/^(summary|totals):/ { print $2; exit }' "$out"
+    }
+    echo
+    echo "chtypes check FILE (whole command, reports to a file) against LoadTypeList (file helper)"
+    printf '  %-22s %10s %8s %14s %14s %8s\n' document bytes reports check LoadTypeList ratio
+    check_row() {
+        local name=$1 doc=$2 target=$3
+        local bytes check load reports tag
+        tag=$(basename "$doc" .xml)
+        bytes=$(stat -c %s "$doc")
+        check=$(check_count "$doc" "$work/$tag.out")
+        load=$(load_count "$doc" "$work/load-$tag.out")
+        reports=$(grep -c ': warning: \|: error: ' "$work/$tag.out.reports" || true)
+        printf '  %-22s %10s %8s %14s %14s %8s  (target <= %s x)\n' "$name" "$bytes" "$reports" "$check" "$load" \
+            "$(ratio "$check" "$load")" "$target"
+    }
+    for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
+        doc="$work/check-$shape-10.xml"
+        "$gen" shape "$shape" "$doc" 10 >/dev/null
+        check_row "$shape 10 MB" "$doc" 1.3
+    done
+    doc="$work/check-references.xml"
+    "$gen" references 160000 "$doc" >/dev/null
+    check_row "160,000 references" "$doc" 3
+    echo
+    echo "  chtypes check, instructions per MB at 1 MB and 50 MB (target: within 10 %)"
+    printf '  %-15s %14s %14s %8s\n' shape "Ir/MB at 1 MB" "Ir/MB at 50 MB" "50/1"
+    for shape in flat_ascii few_main_types; do
+        per=()
+        for mb in 1 50; do
+            doc="$work/check-$shape-$mb.xml"
+            "$gen" shape "$shape" "$doc" "$mb" >/dev/null
+            ir=$(check_count "$doc" "$work/check-$shape-$mb.out")
+            per+=("$(awk -v i="$ir" -v b="$(stat -c %s "$doc")" 'BEGIN { printf "%.0f", i / (b / 1048576) }')")
+            rm -f "$doc"
+        done
+        printf '  %-15s %14s %14s %8s\n' "$shape" "${per[0]}" "${per[1]}" "$(ratio "${per[1]}" "${per[0]}")"
+    done
 fi
 
 if (( hostile )); then

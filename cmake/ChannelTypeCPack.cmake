@@ -8,7 +8,32 @@
 # packages want a build for the prefix /usr with CHANNELTYPE_DEB_LAYOUT,
 # which puts each package's copyright and changelog files into
 # share/doc/<package>/ as Debian policy asks.
+#
+# On Windows it builds one ZIP instead, channeltype-<version>-win64.zip
+# (`cmake --build --preset windows-release`): everything the install puts
+# into a prefix (the DLLs and chtypes.exe in bin/ with the sample, the import
+# libraries, the C interface's .def and the CMake package in lib/, the
+# headers, the licences) under one top folder of the same name, to be
+# unpacked anywhere.
 if(WIN32)
+    set(CPACK_PACKAGE_NAME "channeltype")
+    set(CPACK_PACKAGE_VENDOR "The channeltype authors")
+    set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+    set(CPACK_GENERATOR "ZIP")
+    set(CPACK_PACKAGE_FILE_NAME "channeltype-${PROJECT_VERSION}-win64")
+    set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+    set(CPACK_COMPONENTS_ALL runtime development)
+    if(TARGET chtypes)
+        list(APPEND CPACK_COMPONENTS_ALL chtypes)
+    endif()
+    set(CPACK_STRIP_FILES ON)
+    # channeltype.pc names the prefix it was installed to, here CPack's
+    # staging folder; the script makes it relative to the file's own folder.
+    set(CPACK_CHANNELTYPE_PKGCONFIG_FILE "${CHANNELTYPE_INSTALL_PKGCONFIGDIR}/channeltype.pc")
+    set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/ChannelTypeZipScripts.cmake")
+    include(CPack)
     return()
 endif()
 

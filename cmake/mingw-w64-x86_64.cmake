@@ -21,7 +21,14 @@ find_program(CMAKE_RC_COMPILER NAMES ${_ct_mingw}-windres windres)
 find_program(CMAKE_AR NAMES ${_ct_mingw}-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES ${_ct_mingw}-ranlib REQUIRED)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${_ct_mingw})
+# Libraries, headers and packages are searched for only under the roots, so
+# that the build machine's Linux ones never reach the cross build. Roots the
+# caller gives (-DCMAKE_FIND_ROOT_PATH=<folder>, such as an unpacked Windows
+# package: CMAKE_PREFIX_PATH alone is re-rooted below each root and misses
+# it) are kept, with the MinGW-w64 root after them.
+if(NOT "/usr/${_ct_mingw}" IN_LIST CMAKE_FIND_ROOT_PATH)
+    list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_ct_mingw})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

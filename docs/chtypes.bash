@@ -18,17 +18,11 @@ _chtypes()
         return 0
     fi
 
-    # The values of --color and --format.
-    case $prev in
-        --color)
-            mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur")
-            return 0
-            ;;
-        --format)
-            mapfile -t COMPREPLY < <(compgen -W "text json sarif" -- "$cur")
-            return 0
-            ;;
-    esac
+    # The value of --color.
+    if [ "$prev" = "--color" ]; then
+        mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur")
+        return 0
+    fi
 
     # The command given so far: the first word after chtypes that is not an
     # option or the argument of --file.
@@ -36,16 +30,33 @@ _chtypes()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-            --file | --color | --format) ((i++)) ;;
+            --file | --color | --format | -o | --output) ((i++)) ;;
             -*) ;;
             *) command=$word; break ;;
         esac
     done
 
+    # The value of --format, which depends on the command; the argument of
+    # -o is a file name.
+    case $prev in
+        --format)
+            local formats="text json sarif"
+            [ "$command" = export ] && formats="xml json"
+            [ "$command" = diff ] && formats="text json"
+            mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
+            return 0
+            ;;
+        -o | --output)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return 0
+            ;;
+    esac
+
     local words
     case $command in
         "")
-            words="list name sub default check --file --json --strict --color --help --version"
+            words="list name sub default check export import diff --file --json --strict --color --help --version"
             ;;
         list)
             words="--file --json --help"
@@ -61,6 +72,19 @@ _chtypes()
                 return 0
             fi
             words="--strict --format --quiet --help"
+            ;;
+        export)
+            words="--file --format -o --output --help"
+            ;;
+        import | diff)
+            if [[ $cur != -* ]]; then
+                compopt -o filenames 2>/dev/null
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+                return 0
+            fi
+            words="--help"
+            [ "$command" = import ] && words="-o --output --help"
+            [ "$command" = diff ] && words="--format --lookups --help"
             ;;
         *)
             return 0

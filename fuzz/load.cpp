@@ -7,8 +7,10 @@
 //    same outcome and the same numbers of main types, groups and sub-types;
 //  - a recording walk over the same prepared text must list exactly the
 //    records the catalogue holds, field by field, names included;
-//  - every lookup, asked for every id the catalogue holds (and every type
-//    id), must answer from the first match in list order.
+//  - every lookup, asked for every type id and for the sub-type ids the
+//    catalogue holds with every type id it holds (an even spread of those
+//    pairs in a large catalogue), must answer from the first match in list
+//    order.
 // Any disagreement aborts. Host strings must all be released once the
 // catalogue is gone.
 #include <cstddef>
@@ -17,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tinyxml.h>
@@ -180,15 +185,14 @@ CChannelMainType* FirstWithTypeId(CChannelTypeConfigInfo& catalogue, unsigned ch
     return nullptr;
 }
 
-// The first matching sub-type's name: records in order, each searched in its
+// Every (type id, sub-type id) that a lookup finds, with the name it must
+// answer: the first match, over the records in order, each searched in its
 // named groups when classified, else in its unnamed group.
-const wchar_t* FirstSubTypeName(CChannelTypeConfigInfo& catalogue, unsigned char typeId, ChannelULong subTypeId)
+std::map<std::pair<unsigned char, ChannelULong>, const wchar_t*> FirstSubTypeNames(CChannelTypeConfigInfo& catalogue)
 {
+    std::map<std::pair<unsigned char, ChannelULong>, const wchar_t*> first;
     for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
         CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
-        if (mainType->GetTypeID() != typeId) {
-            continue;
-        }
         std::vector<CChannelSubTypeGroup*> searched;
         if (mainType->GetHasClassify()) {
             for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
@@ -199,14 +203,19 @@ const wchar_t* FirstSubTypeName(CChannelTypeConfigInfo& catalogue, unsigned char
         }
         for (CChannelSubTypeGroup* group : searched) {
             for (int s = 0; s < group->GetCount(); ++s) {
-                if (group->GetByIndex(s)->dwSubTypeID == subTypeId) {
-                    return group->GetByIndex(s)->strSubTypeName;
-                }
+                first.emplace(std::make_pair(mainType->GetTypeID(), group->GetByIndex(s)->dwSubTypeID),
+                    group->GetByIndex(s)->strSubTypeName);
             }
         }
     }
-    return nullptr;
+    return first;
 }
+
+// Pairs of a type id and a sub-type id asked of GetSubTypeName: every pair
+// up to this many, an even spread of them beyond. Each lookup walks the
+// list, so asking every pair of a catalogue of a megabyte would take the
+// run's time; the spread still holds hits, misses and every type id.
+constexpr std::size_t kMaxSubTypeQueries = 4096;
 
 void CheckLookups(CChannelTypeConfigInfo& catalogue)
 {
@@ -226,23 +235,32 @@ void CheckLookups(CChannelTypeConfigInfo& catalogue)
     }
 
     // Every sub-type id held anywhere, asked with every record's type id.
+    const auto answers = FirstSubTypeNames(catalogue);
+    std::set<unsigned char> typeIds;
+    std::set<ChannelULong> subTypeIds;
     for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
         CChannelMainType* mainType = catalogue.GetMainTypeByIndex(i);
+        typeIds.insert(mainType->GetTypeID());
         std::vector<CChannelSubTypeGroup*> groups{mainType->GetSubTypeGroup()};
         for (int g = 0; g < mainType->GetSubTypeGroupCount(); ++g) {
             groups.push_back(mainType->GetSubTypeGroup_ByIndex(g));
         }
         for (CChannelSubTypeGroup* group : groups) {
             for (int s = 0; s < group->GetCount(); ++s) {
-                const ChannelULong subTypeId = group->GetByIndex(s)->dwSubTypeID;
-                for (int j = 0; j < catalogue.GetMainTypeCount(); ++j) {
-                    const unsigned char typeId = catalogue.GetMainTypeByIndex(j)->GetTypeID();
-                    Expect(
-                        catalogue.GetSubTypeName(typeId, subTypeId) == FirstSubTypeName(catalogue, typeId, subTypeId),
-                        "GetSubTypeName did not answer from the first match");
-                }
+                subTypeIds.insert(group->GetByIndex(s)->dwSubTypeID);
             }
         }
+    }
+    const std::vector<unsigned char> types(typeIds.begin(), typeIds.end());
+    const std::vector<ChannelULong> subs(subTypeIds.begin(), subTypeIds.end());
+    const std::size_t pairs = types.size() * subs.size();
+    const std::size_t stride = pairs > kMaxSubTypeQueries ? pairs / kMaxSubTypeQueries : 1;
+    for (std::size_t k = 0; k < pairs; k += stride) {
+        const unsigned char typeId = types[k % types.size()];
+        const ChannelULong subTypeId = subs[k / types.size()];
+        const auto answer = answers.find(std::make_pair(typeId, subTypeId));
+        Expect(catalogue.GetSubTypeName(typeId, subTypeId) == (answer != answers.end() ? answer->second : nullptr),
+            "GetSubTypeName did not answer from the first match");
     }
 }
 

@@ -252,11 +252,18 @@ TreeShape ParseOnLargeStack(const char* text)
 class ScanRecord final : public Channel::Doc::ScanObserver {
 public:
     void Reference(const Channel::Doc::CutReference& reference) override { cuts.push_back(reference); }
+    void Fault(const Channel::Doc::ValueFault& fault) override { faults.push_back(fault); }
 
     bool SameAs(const ScanRecord& other) const
     {
-        if (cuts.size() != other.cuts.size()) {
+        if (cuts.size() != other.cuts.size() || faults.size() != other.faults.size()) {
             return false;
+        }
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            if (faults[i].kind != other.faults[i].kind || faults[i].offset != other.faults[i].offset
+                || faults[i].length != other.faults[i].length || faults[i].attribute != other.faults[i].attribute) {
+                return false;
+            }
         }
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             if (cuts[i].offset != other.cuts[i].offset || cuts[i].length != other.cuts[i].length
@@ -272,6 +279,7 @@ public:
 
     ShapeScan shape{};
     std::vector<Channel::Doc::CutReference> cuts;
+    std::vector<Channel::Doc::ValueFault> faults;
 };
 
 ScanRecord Record(const char* text)
@@ -320,6 +328,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || text[cut.offset + cut.length - 1] != ';' || (utf8 && cut.offset > reference.shape.encodingOffset)) {
             Fail("a cut reference", static_cast<long>(cut.offset), static_cast<long>(cut.length));
         }
+    }
+    std::size_t previous = 0;
+    for (const Channel::Doc::ValueFault& fault : reference.faults) {
+        if (fault.offset < previous || fault.offset + fault.length > length || text[fault.offset] != '&') {
+            Fail("a value fault", static_cast<long>(fault.offset), static_cast<long>(fault.length));
+        }
+        previous = fault.offset;
     }
 
     // A stopping scan tells which limit the text passes first, and where.

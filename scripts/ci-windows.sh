@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Windows CI: cross-builds the library, its tests and chtypes for 64-bit
 # Windows with MinGW-w64 (the windows preset), runs the test suite under Wine,
-# and checks that chtypes.exe prints the same catalogue as the Linux chtypes.
+# checks that chtypes.exe prints the same catalogue as the Linux chtypes, and
+# builds and checks the release ZIP (the windows-release preset).
 #
 #   bash scripts/ci-windows.sh
 #
@@ -81,6 +82,21 @@ for args in "--file data/channeltype.xml" "--json --file data/channeltype.xml" \
     compared=$((compared + 1))
 done
 say "chtypes.exe prints what chtypes prints ($compared outputs compared)"
+
+# --- The release ZIP -------------------------------------------------------------
+
+# The windows-release preset builds channeltype-<version>-win64.zip; the
+# check unpacks it into a fresh folder, compares its files with the list,
+# builds a MinGW client against it with find_package as the README tells,
+# and runs that client and the package's chtypes.exe under Wine.
+releasebuild=build/windows-release
+say "release ZIP: configure and build (windows-release preset)"
+cmake --preset windows-release >/dev/null
+cmake --build --preset windows-release
+say "release ZIP: unpack, check, MinGW client with find_package, run under Wine"
+cmake "-DSOURCE_DIR=$PWD" "-DBUILD_DIR=$PWD/$releasebuild" "-DWORK_DIR=$PWD/$releasebuild/package-test" \
+    "-DWINE_PREFIX=$PWD/$winbuild/_wine" -P tests/windows/PackageZip.cmake
+say "release ZIP passed"
 
 # Let Wine's server go so nothing outlives the run.
 WINEPREFIX="$PWD/$winbuild/_wine" wineserver -k 2>/dev/null || true

@@ -23,16 +23,6 @@ namespace {
 // the buffer.
 constexpr std::size_t kTextPadding = 4;
 
-// Collects the references that the scan reports.
-class ReferenceList final : public ScanObserver {
-public:
-    explicit ReferenceList(std::vector<CutReference>& references) : references_(references) {}
-    void Reference(const CutReference& reference) override { references_.push_back(reference); }
-
-private:
-    std::vector<CutReference>& references_;
-};
-
 } // namespace
 
 PreparedText::PreparedText(const std::string& bytes)
@@ -77,7 +67,7 @@ const char* PreparedText::Text()
     return buffer_.data();
 }
 
-TextReport PreparedText::Parse(TiXmlDocument& document, std::vector<CutReference>* cutReferences)
+TextReport PreparedText::Parse(TiXmlDocument& document, ScanObserver* observer)
 {
     Cut();
     TextReport report{};
@@ -86,16 +76,10 @@ TextReport PreparedText::Parse(TiXmlDocument& document, std::vector<CutReference
     const char* const text = buffer_.data();
 
     // The scan and the parse read bytes in the C locale, as the catalogue
-    // must not depend on the caller's. The references cost nothing unless
-    // they are asked for.
+    // must not depend on the caller's. What values lose costs nothing
+    // unless an observer asks for it.
     const ScopedCLocale cLocale;
-    if (cutReferences != nullptr) {
-        cutReferences->clear();
-        ReferenceList list(*cutReferences);
-        report.shape = ScanShape(text, ScanMode::StopPastLimit, &list);
-    } else {
-        report.shape = ScanShape(text, ScanMode::StopPastLimit);
-    }
+    report.shape = ScanShape(text, ScanMode::StopPastLimit, observer);
     if (report.shape.depthOffset != kNoOffset) {
         report.outcome = TextOutcome::TooDeep;
         return report;

@@ -65,9 +65,10 @@ public:
     // Ends the text, scans its shape once and, when it is within the shape
     // limits, parses it into `document` with TinyXML (no parsing data, the
     // encoding left to TinyXML's detection), all in the C locale. When
-    // `cutReferences` is given it receives, in document order, every
-    // character reference that single-byte reading cuts.
-    TextReport Parse(TiXmlDocument& document, std::vector<CutReference>* cutReferences = nullptr);
+    // `observer` is given the scan reports to it, in document order, every
+    // character reference that single-byte reading cuts and every fault of
+    // an element's value.
+    TextReport Parse(TiXmlDocument& document, ScanObserver* observer = nullptr);
 
     // The buffer: the text, then zero bytes. For a caller that keeps only
     // the bytes (a benchmark that parses the same text many times).

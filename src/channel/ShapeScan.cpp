@@ -24,8 +24,9 @@
 // One lexer reads the grammar (instantiated once for each reading, so that
 // its tables are constants); one attribute reader serves elements and the
 // declaration, with a policy for what it keeps of a value: nothing, the
-// decoded "encoding" value, or the character references that single-byte
-// reading cuts. The driver at the end keeps the depth and the names of the
+// decoded "encoding" value, or, for an observer, what element values lose
+// (the character references that single-byte reading cuts, references
+// stored as a zero byte, dropped '&'s). The driver at the end keeps the depth and the names of the
 // open elements, and moves to UTF-8 reading where a declaration says so.
 // No locale function is called on POSIX.
 //
@@ -279,18 +280,47 @@ constexpr DigitTable kDigits = MakeDigitTable();
 
 // --- What the attribute reader keeps of a value ----------------------------
 //
-// A policy receives the bytes TinyXML stores for a value, in order: Plain
-// for a run of bytes stored as they stand, Named for the byte of a named
-// reference, and, when kNumbers is true, Numeric for a numeric reference
-// with its value modulo 2^32 (`wide` when the value written is 2^32 or
-// more). A dropped '&' (one that starts no reference) reaches none of them.
+// A policy hears of every attribute as it starts (Begin), then receives the
+// bytes TinyXML stores for its value, in order: Plain for a run of bytes
+// stored as they stand, Named for the byte of a named reference, Dropped for
+// an '&' that starts no reference (TinyXML stores nothing for it), and, when
+// kNumbers is true, Numeric for a numeric reference with its value.
+
+// A numeric reference's value, as written and as TinyXML sums it up.
+struct NumericValue {
+    std::uint32_t value; // the value written, modulo 2^32
+    bool wide;           // the value written is 2^32 or more
+    const Byte* digits;  // the digits, up to the ';'
+    const Byte* end;
+    bool hex;
+
+    // TinyXML's own sum, in its own types: from the last digit back, each
+    // digit times an unsigned (32-bit) multiplier, added into an unsigned
+    // long. Its low 32 bits are `value`, so it can be zero only where
+    // `value` is; it is zero exactly where TinyXML stores a zero byte in
+    // UTF-8 reading.
+    unsigned long Stored() const
+    {
+        unsigned long sum = 0;
+        unsigned multiplier = 1;
+        for (const Byte* d = end; d != digits;) {
+            --d;
+            // The product in 32 bits, as TinyXML's, then widened.
+            sum += static_cast<unsigned long>(multiplier * static_cast<unsigned>(DigitValue(*d, hex)));
+            multiplier *= hex ? 16U : 10U;
+        }
+        return sum;
+    }
+};
 
 // Keeps nothing.
 struct SkipValue {
     static constexpr bool kNumbers = false;
+    void Begin() {}
     void Plain(const Byte*, const Byte*) {}
     void Named(char) {}
-    void Numeric(const Byte*, const Byte*, std::uint32_t, bool) {}
+    void Dropped(const Byte*) {}
+    void Numeric(const Byte*, const Byte*, const NumericValue&) {}
 };
 
 // The first bytes of a declaration's "encoding" value as TinyXML stores them
@@ -306,6 +336,8 @@ public:
         ended_ = false;
     }
 
+    void Begin() {}
+
     void Plain(const Byte* from, const Byte* to)
     {
         for (; from != to; ++from) {
@@ -315,7 +347,9 @@ public:
 
     void Named(char c) { Put(c); }
 
-    void Numeric(const Byte*, const Byte*, std::uint32_t value, bool) { Put(static_cast<char>(value & 0xFFU)); }
+    void Dropped(const Byte*) {}
+
+    void Numeric(const Byte*, const Byte*, const NumericValue& number) { Put(static_cast<char>(number.value & 0xFFU)); }
 
     // The encoding the parser switches to: UTF-8 for an empty value or one
     // that starts with "UTF-8" or "UTF8" in any case, single-byte otherwise.
@@ -351,28 +385,74 @@ private:
     bool ended_ = false;
 };
 
-// Reports the numeric references that single-byte reading cuts: those whose
-// value is 128 or more, of which TinyXML stores only the low 8 bits.
-class CutReferences {
+// ASCII letters, digits and '_', '-', '.', ':': what an entity's name is made
+// of, for telling "&nbsp;" from a lone '&'. Advice only: TinyXML drops the
+// '&' either way.
+constexpr bool IsEntityNameChar(int byte)
+{
+    return IsLetter(byte) || IsDigit(byte) || byte == '_' || byte == '-' || byte == '.' || byte == ':';
+}
+
+// Reports to an observer what element values lose: the numeric references
+// that single-byte reading cuts (value 128 or more, of which TinyXML stores
+// only the low 8 bits), the references stored as a zero byte, and the
+// dropped '&'s. Counts the attributes so that each fault names its own.
+class ObservedValues {
 public:
     static constexpr bool kNumbers = true;
 
-    CutReferences(const Byte* text, ScanObserver& observer) : text_(text), observer_(observer) {}
+    // Used only with an observer.
+    ObservedValues(const Byte* text, ScanObserver* observer) : text_(text), observer_(observer) {}
+
+    void SetUtf8(bool utf8) { utf8_ = utf8; }
+
+    void Begin()
+    {
+        ++attribute_;
+        zeroSeen_ = false;
+    }
 
     void Plain(const Byte*, const Byte*) {}
     void Named(char) {}
 
-    void Numeric(const Byte* ampersand, const Byte* after, std::uint32_t value, bool wide)
+    void Dropped(const Byte* ampersand)
     {
-        if (wide || value >= 128) {
-            observer_.Reference(CutReference{
-                static_cast<std::size_t>(ampersand - text_), static_cast<std::size_t>(after - ampersand), value});
+        const Byte* q = ampersand + 1;
+        ValueFaultKind kind = ValueFaultKind::DroppedAmpersand;
+        if (IsLetter(*q) || *q == '_' || *q == ':') {
+            while (IsEntityNameChar(*q)) {
+                ++q;
+            }
+            if (*q == ';') {
+                kind = ValueFaultKind::UnknownEntity;
+            }
+        }
+        const std::size_t length
+            = kind == ValueFaultKind::UnknownEntity ? static_cast<std::size_t>(q + 1 - ampersand) : 1;
+        observer_->Fault(ValueFault{kind, Offset(ampersand), length, attribute_});
+    }
+
+    void Numeric(const Byte* ampersand, const Byte* after, const NumericValue& number)
+    {
+        const std::size_t length = static_cast<std::size_t>(after - ampersand);
+        if (!utf8_ && (number.wide || number.value >= 128)) {
+            observer_->Reference(CutReference{Offset(ampersand), length, number.value});
+        }
+        const bool zero = utf8_ ? number.value == 0 && number.Stored() == 0 : (number.value & 0xFFU) == 0;
+        if (zero && !zeroSeen_) {
+            zeroSeen_ = true;
+            observer_->Fault(ValueFault{ValueFaultKind::ZeroByte, Offset(ampersand), length, attribute_});
         }
     }
 
 private:
+    std::size_t Offset(const Byte* at) const { return static_cast<std::size_t>(at - text_); }
+
     const Byte* text_;
-    ScanObserver& observer_;
+    ScanObserver* observer_;
+    std::size_t attribute_ = static_cast<std::size_t>(-1); // the first Begin makes it 0
+    bool utf8_ = false;
+    bool zeroSeen_ = false;
 };
 
 // What a '<' opens, by the bytes that follow it, tested in this order.
@@ -646,6 +726,7 @@ private:
     // at the '=' test.
     template <class Policy> const Byte* Attribute(const Byte* p, Class& bits, Policy& values) const
     {
+        values.Begin();
         p = NameEnd(p + 1, bits);
         if ((bits & (kSpace | kMarkLead)) != 0) {
             p = SkipSpaceFrom(p, bits);
@@ -802,6 +883,7 @@ private:
     //   'x' makes it hexadecimal. Its value is that of those digits.
     // - "&amp;", "&lt;", "&gt;", "&quot;", "&apos;": one byte each.
     // - any other '&' is one byte, which the parser drops from the value.
+    // References in values reach the policy (its Numeric, Named, Dropped).
     template <class Policy> static const Byte* Reference(const Byte* p, Policy& values)
     {
         if (p[1] == '#' && p[2] != '\0') {
@@ -836,16 +918,17 @@ private:
             }
             if constexpr (Policy::kNumbers) {
                 const std::uint64_t base = hex ? 16 : 10;
+                NumericValue number{0, false, digits, q, hex};
                 std::uint64_t value = 0;
-                bool wide = false;
                 for (const Byte* d = digits; d != q; ++d) {
                     value = value * base + static_cast<std::uint64_t>(DigitValue(*d, hex));
                     if ((value >> 32) != 0) {
-                        wide = true;
+                        number.wide = true;
                         value &= 0xFFFFFFFFU;
                     }
                 }
-                values.Numeric(p, q + 1, static_cast<std::uint32_t>(value), wide);
+                number.value = static_cast<std::uint32_t>(value);
+                values.Numeric(p, q + 1, number);
             }
             return q + 1;
         }
@@ -885,6 +968,7 @@ private:
             break;
         }
         if (after == nullptr) {
+            values.Dropped(p);
             return p + 1;
         }
         values.Named(value);
@@ -919,6 +1003,9 @@ struct ScanState {
     bool condense;
     bool stopPastLimit;
     ScanObserver* observer;
+    // With an observer: what element values lose. It lives for the whole
+    // scan, as it counts the attributes.
+    ObservedValues* observed;
     ShapeScan shape;
     bool encodingKnown;
     int depth;
@@ -987,12 +1074,11 @@ template <bool kUtf8> void ScanIn(ScanState& s)
                 std::size_t nameLength = 0;
                 int attributes = 0;
                 bool selfClosing = false;
-                // Only single-byte reading cuts references.
-                if (kUtf8 || s.observer == nullptr) {
+                if (s.observer == nullptr) {
                     p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
                 } else {
-                    CutReferences cut(s.text, *s.observer);
-                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, cut);
+                    s.observed->SetUtf8(kUtf8);
+                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, *s.observed);
                 }
                 if (attributes > maxAttributes) {
                     maxAttributes = attributes;
@@ -1059,6 +1145,8 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
     s.condense = TiXmlBase::IsWhiteSpaceCondensed();
     s.stopPastLimit = stopPastLimit;
     s.observer = observer;
+    ObservedValues observed(s.text, observer);
+    s.observed = &observed;
     s.depth = 0;
     s.p = s.text;
 #if CHANNELTYPE_SCAN_IN_CALLER_LOCALE
@@ -1085,6 +1173,8 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
 }
 
 } // namespace
+
+void ScanObserver::Fault(const ValueFault&) {}
 
 ShapeScan ScanShape(const char* text, ScanMode mode, ScanObserver* observer)
 {

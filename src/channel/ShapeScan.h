@@ -58,12 +58,36 @@ struct CutReference {
     std::uint32_t value; // the value written, modulo 2^32
 };
 
+// What an element's attribute value loses to the way TinyXML reads its
+// references. Values that TinyXML copies without decoding (unquoted ones)
+// and those of the declaration are never reported.
+enum class ValueFaultKind {
+    DroppedAmpersand, // an '&' that starts no reference: TinyXML drops it and keeps what follows
+    UnknownEntity,    // "&name;" with a name other than amp, lt, gt, quot, apos: only its '&' is dropped
+    ZeroByte          // a numeric reference that TinyXML stores as a zero byte: the value ends there
+};
+
+struct ValueFault {
+    ValueFaultKind kind;
+    std::size_t offset;    // the '&'
+    std::size_t length;    // through the ';' of the reference or entity; 1 for a dropped '&'
+    std::size_t attribute; // the value's attribute: 0 for the first attribute of any element, counted
+                           // over every element's attributes in document order
+};
+
 // Receives what only a report needs; the loader passes none.
 class ScanObserver {
 public:
     // A reference that Legacy reading cuts, in document order, for every
     // attribute value the scan reads (up to where it stops).
     virtual void Reference(const CutReference& reference) = 0;
+
+    // A fault in an element's attribute value, in document order together
+    // with the references, in both readings. ZeroByte is reported for the
+    // first such reference of a value only: the rest of the value is lost
+    // already. A reference whose low 8 bits are zero in Legacy reading is
+    // both cut (reported first) and a ZeroByte fault.
+    virtual void Fault(const ValueFault& fault);
 
 protected:
     ~ScanObserver() = default;

@@ -41,7 +41,7 @@ check() {
     fi
 }
 
-all="--color|--file|--help|--json|--strict|--version|check|default|list|name|sub"
+all="--color|--file|--help|--json|--strict|--version|check|default|diff|export|import|list|name|sub"
 check "$all" ""
 check "check" c
 check "--json" --j
@@ -54,6 +54,11 @@ check "--format|--help|--quiet|--strict" check alpha.xml --
 check "always|auto|never" --color ""
 check "sarif" check --format s
 check "$all" --color never ""
+check "json|xml" export --format ""
+check "json|text" diff --format ""
+check "--format|--help|--lookups" diff a.xml b.xml --
+check "alpha.xml" export -o a
+check "--help|--output|-o" import alpha.xml -
 # File names for FILE and PATH arguments, folders and spaces included.
 check "alpha.xml" check a
 check "alpha.xml|beta.xml|folder|my doc.xml|notes.txt" check alpha.xml ""

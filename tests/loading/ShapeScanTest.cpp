@@ -29,6 +29,8 @@ using Channel::Doc::ScanMode;
 using Channel::Doc::ScanObserver;
 using Channel::Doc::ScanShape;
 using Channel::Doc::ShapeScan;
+using Channel::Doc::ValueFault;
+using Channel::Doc::ValueFaultKind;
 using Channel::Doc::WithinShapeLimits;
 
 // The text as the loader hands it over: cut at its first zero byte and
@@ -116,12 +118,38 @@ std::string Shown(const std::string& text)
     return shown;
 }
 
-// Collects the references the scan reports as cut.
+// Collects the references the scan reports as cut, and the value faults.
 class CutLog final : public ScanObserver {
 public:
     void Reference(const CutReference& reference) override { cuts.push_back(reference); }
+    void Fault(const ValueFault& fault) override { faults.push_back(fault); }
     std::vector<CutReference> cuts;
+    std::vector<ValueFault> faults;
 };
+
+// The stored value of every element attribute of a parsed text, in
+// document order: the order in which the scan counts attributes.
+std::vector<std::string> StoredValues(const TiXmlDocument& document)
+{
+    std::vector<std::string> values;
+    const TiXmlNode* node = document.FirstChild();
+    while (node != nullptr) {
+        if (const TiXmlElement* element = node->ToElement()) {
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+                values.push_back(a->ValueStr());
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != nullptr && node != &document && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node != nullptr && node != &document ? node->NextSibling() : nullptr;
+    }
+    return values;
+}
 
 // --- Constructs with their exact figures ----------------------------------
 //
@@ -582,6 +610,74 @@ TEST(ShapeScan, ReportsReferencesUpToWhereAStoppingScanStops)
     EXPECT_EQ(whole.cuts[1].value, 201u);
 }
 
+struct ExpectedFault {
+    ValueFaultKind kind;
+    const char* written; // the text at the fault's offset, of the fault's length
+    std::size_t attribute;
+};
+
+struct FaultCase {
+    const char* what;
+    std::string text;
+    std::vector<ExpectedFault> faults;
+};
+
+constexpr ValueFaultKind kDropped = ValueFaultKind::DroppedAmpersand;
+constexpr ValueFaultKind kUnknown = ValueFaultKind::UnknownEntity;
+constexpr ValueFaultKind kZero = ValueFaultKind::ZeroByte;
+
+std::vector<FaultCase> FaultCases()
+{
+    const std::string utf8 = "<?xml version='1.0'?>";
+    return {
+        {"a lone '&'", "<a n='Tom & Jerry'/>", {{kDropped, "&", 0}}},
+        {"an '&' before ';' names nothing", "<a n='&&;'/>", {{kDropped, "&", 0}, {kDropped, "&", 0}}},
+        {"a named reference without ';'", "<a n='&amp'/>", {{kDropped, "&", 0}}},
+        {"unknown named references, case included", "<a x='1' n='&nbsp;x&AMP;&c-1.d:e;'/>",
+            {{kUnknown, "&nbsp;", 1}, {kUnknown, "&AMP;", 1}, {kUnknown, "&c-1.d:e;", 1}}},
+        {"the five references drop nothing", "<a n='&amp;&lt;&gt;&quot;&apos;'/>", {}},
+        {"a zero reference in single-byte reading", "<a n='x&#0;y'/>", {{kZero, "&#0;", 0}}},
+        {"only the first zero of a value", "<a n='&#x0;&#00;' m='&#000;'/>",
+            {{kZero, "&#x0;", 0}, {kZero, "&#000;", 1}}},
+        {"single-byte reading keeps the low 8 bits", "<a n='&#256;&#x1000;'/>", {{kZero, "&#256;", 0}}},
+        {"UTF-8 reading stores 256 as two bytes", utf8 + "<a n='&#256;'/>", {}},
+        {"TinyXML's 32-bit multiplier drops hexadecimal digits from the ninth on",
+            utf8 + "<a n='&#x100000000;' m='&#x100000001;'/>", {{kZero, "&#x100000000;", 0}}},
+        {"counted over every element", "<r a='1'><b c='2' d='&#0;'/></r><e f='&'/>",
+            {{kZero, "&#0;", 2}, {kDropped, "&", 3}}},
+        {"a bare value decodes nothing", "<a n=x&y&#0;/>", {}},
+        {"declaration values are not reported", "<?xml version='&#0;&' encoding='&#0;'?><a n='x'/>", {}},
+        {"text is not reported", "<a n='x'>&bogus; & &#0;</a>", {}},
+    };
+}
+
+TEST(ShapeScan, ReportsWhatElementValuesLose)
+{
+    for (const FaultCase& c : FaultCases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buffer = Padded(c.text);
+        CutLog log;
+        ScanShape(buffer.data(), ScanMode::Whole, &log);
+        ASSERT_EQ(log.faults.size(), c.faults.size()) << Shown(c.text);
+        for (std::size_t i = 0; i < c.faults.size(); ++i) {
+            const ValueFault& fault = log.faults[i];
+            EXPECT_EQ(fault.kind, c.faults[i].kind) << i;
+            EXPECT_EQ(c.text.substr(fault.offset, fault.length), c.faults[i].written) << i;
+            EXPECT_EQ(fault.attribute, c.faults[i].attribute) << i;
+        }
+        // A zero fault exactly where TinyXML stores a zero byte.
+        TiXmlDocument document;
+        document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+        ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+        const std::vector<std::string> values = StoredValues(document);
+        for (std::size_t a = 0; a < values.size(); ++a) {
+            const bool zero = std::any_of(log.faults.begin(), log.faults.end(),
+                [&](const ValueFault& f) { return f.kind == kZero && f.attribute == a; });
+            EXPECT_EQ(zero, values[a].find('\0') != std::string::npos) << "attribute " << a;
+        }
+    }
+}
+
 // --- Differential check against TinyXML ------------------------------------
 //
 // Random documents mixing the constructs above, with random nesting. Most
@@ -648,7 +744,7 @@ private:
     {
         static const char* const kPlain[] = {"1", "", "name", "-1", "x y"};
         static const char* const kTricky[] = {"<b>", ">", "</a>", "x&amp;y", "&#x41;", "&#65;", "\xC3", "\xE2\x82", "'",
-            "\"", "&#x<c>x;", "a/b", "&bogus;", "<!--"};
+            "\"", "&#x<c>x;", "a/b", "&bogus;", "<!--", "a & b", "&#0;x", "&#256;", "&#x100000000;", "&amp"};
         return Mix(kPlain, kTricky, 15);
     }
 
@@ -769,6 +865,30 @@ void ExpectMatchesTinyXml(const std::string& text)
         EXPECT_EQ(text.compare(cut.offset, 2, "&#"), 0) << Shown(text);
         EXPECT_EQ(text[cut.offset + cut.length - 1], ';') << Shown(text);
         previous = cut.offset + cut.length;
+    }
+
+    // Every fault is at an '&', in document order; where TinyXML parses
+    // without error, the attributes it names exist, and those with a zero
+    // fault are exactly those whose stored value holds a zero byte.
+    previous = 0;
+    for (const ValueFault& fault : log.faults) {
+        ASSERT_LT(fault.offset, text.size()) << Shown(text);
+        EXPECT_GE(fault.offset, previous) << Shown(text);
+        EXPECT_EQ(text[fault.offset], '&') << Shown(text);
+        previous = fault.offset;
+    }
+    if (!tree.error) {
+        TiXmlDocument document;
+        document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+        const std::vector<std::string> values = StoredValues(document);
+        for (std::size_t a = 0; a < values.size(); ++a) {
+            const bool zero = std::any_of(log.faults.begin(), log.faults.end(),
+                [&](const ValueFault& f) { return f.kind == ValueFaultKind::ZeroByte && f.attribute == a; });
+            EXPECT_EQ(zero, values[a].find('\0') != std::string::npos) << "attribute " << a << " of " << Shown(text);
+        }
+        for (const ValueFault& fault : log.faults) {
+            EXPECT_LT(fault.attribute, values.size()) << Shown(text);
+        }
     }
 }
 

@@ -1,13 +1,25 @@
 // SPDX-License-Identifier: MIT
-// The checker's positions for what TinyXML never parses: a rejected element
-// is reported at the line and column TinyXML itself gives that element when
-// it parses the same text, whatever comes before the declaration.
+// The checker in-process: its positions against TinyXML's own (a rejected
+// element is reported where TinyXML places that element when it parses the
+// same text, a value's fault where its '&' stands, whatever comes before the
+// declaration), its table of codes against the expected outputs, and its
+// advice on encodings.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include "Check.h"
+#include "EncodingAdvice.h"
 #include "ShapeScan.h"
 
 namespace {
@@ -77,6 +89,7 @@ Place TinyXmlPlace(const std::string& text, int wantDepth, int wantAttributes)
 struct PositionCase {
     const char* name;
     std::string prologue;
+    bool utf8; // TinyXML reads the elements as UTF-8
 };
 
 void PrintTo(const PositionCase& c, std::ostream* os)
@@ -85,15 +98,15 @@ void PrintTo(const PositionCase& c, std::ostream* os)
 }
 
 const PositionCase kPrologues[] = {
-    {"Declaration", "<?xml version='1.0'?>\n"},
-    {"CommentBeforeDeclaration", "<!-- a note -->\n<?xml version='1.0'?>\n"},
+    {"Declaration", "<?xml version='1.0'?>\n", true},
+    {"CommentBeforeDeclaration", "<!-- a note -->\n<?xml version='1.0'?>\n", true},
     // Bytes before the declaration on the root's line count one column each.
-    {"CommentOnTheDeclarationsLine", "<!-- \xC3\xA9\xC3\xA9 --><?xml version='1.0'?>"},
-    {"ByteOrderMark", "\xEF\xBB\xBF"},
-    {"ByteOrderMarkAndComment", "\xEF\xBB\xBF<!-- \xE4\xB8\xAD -->"},
-    {"DeclaredLatin1", "<?xml version='1.0' encoding='ISO-8859-1'?>"},
-    {"NoDeclaration", ""},
-    {"CommentWithoutDeclaration", "<!-- \xC3\xA9 -->"},
+    {"CommentOnTheDeclarationsLine", "<!-- \xC3\xA9\xC3\xA9 --><?xml version='1.0'?>", true},
+    {"ByteOrderMark", "\xEF\xBB\xBF", true},
+    {"ByteOrderMarkAndComment", "\xEF\xBB\xBF<!-- \xE4\xB8\xAD -->", true},
+    {"DeclaredLatin1", "<?xml version='1.0' encoding='ISO-8859-1'?>", false},
+    {"NoDeclaration", "", false},
+    {"CommentWithoutDeclaration", "<!-- \xC3\xA9 -->", false},
 };
 
 class CheckPosition : public testing::TestWithParam<PositionCase> {};
@@ -125,7 +138,280 @@ TEST_P(CheckPosition, ElementWithTooManyAttributesWhereTinyXmlPutsIt)
     EXPECT_EQ(result.diagnostics[0].column, expected.column);
 }
 
+// Main types whose names hold '&'s that start no reference, on lines that
+// tabs, CR LF and characters of several bytes go before; each value's text
+// as written, in document order.
+const char* const kFaultyNames[] = {
+    "& a \xE4\xB8\xAD & b",
+    "\xC3\xA9\xC3\xA9 &amp; & x &nbsp;",
+    "\xF0\x9F\x98\x80&#x41;&copy;",
+};
+
+std::string FaultyBody()
+{
+    std::string body;
+    for (int round = 0; round < 3; ++round) {
+        body
+            += "\r\n\t<type index='2' name='" + std::string(kFaultyNames[0]) + "' defaultItem='1' hasclassify='0'>\r\n";
+        body += "\t\t<child id='1' name='" + std::string(kFaultyNames[1]) + "'/>";
+        body += "<child id='2' name='" + std::string(kFaultyNames[2]) + "'/>\n\t</type>";
+    }
+    return body + "\n";
+}
+
+// Columns that `text` takes: one a character in UTF-8 reading, one a byte
+// otherwise.
+int Width(const std::string& text, bool utf8)
+{
+    if (!utf8)
+        return static_cast<int>(text.size());
+    return static_cast<int>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
+}
+
+// Each '&' of a value that is not "&amp;" or a numeric reference starts no
+// known reference: it is reported where it stands, on the line of its
+// attribute (TinyXML's), as many columns after the attribute's as the
+// characters of `name='` and of the value before it take.
+TEST_P(CheckPosition, ValueFaultsWhereTheirAmpersandStands)
+{
+    const PositionCase& c = GetParam();
+    const std::string text = Document(c.prologue, FaultyBody());
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+
+    std::vector<Place> expected;
+    int named = 0;
+    const TiXmlElement* root = document.FirstChildElement("ChannelTyps");
+    ASSERT_NE(root, nullptr);
+    for (const TiXmlElement* type = root->FirstChildElement("type"); type; type = type->NextSiblingElement("type")) {
+        std::vector<const TiXmlElement*> elements{type};
+        for (const TiXmlElement* child = type->FirstChildElement(); child; child = child->NextSiblingElement())
+            elements.push_back(child);
+        for (const TiXmlElement* element : elements) {
+            const std::string raw = kFaultyNames[named++ % 3];
+            int attributeColumn = 0;
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+                if (std::strcmp(a->Name(), "name") == 0)
+                    attributeColumn = a->Column();
+            for (std::size_t at = raw.find('&'); at != std::string::npos; at = raw.find('&', at + 1))
+                if (raw.compare(at, 5, "&amp;") != 0 && raw.compare(at, 2, "&#") != 0)
+                    expected.push_back({element->Row(), attributeColumn + 6 + Width(raw.substr(0, at), c.utf8)});
+        }
+    }
+    ASSERT_EQ(named, 9);
+    ASSERT_EQ(expected.size(), 15u);
+
+    const chtypes::CheckResult result = chtypes::CheckDocument(text);
+    std::vector<Place> reported;
+    for (const chtypes::Diagnostic& d : result.diagnostics)
+        if (d.code == "CT302" || d.code == "CT303")
+            reported.push_back({d.line, d.column});
+    ASSERT_EQ(reported.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reported[i].line, expected[i].line) << i;
+        EXPECT_EQ(reported[i].column, expected[i].column) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Prologues, CheckPosition, testing::ValuesIn(kPrologues),
     [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+
+// --- The codes --------------------------------------------------------------
+
+TEST(ReportKinds, OneStableCodeForEachKindInTheOrderOfTheCodes)
+{
+    const std::vector<chtypes::ReportKind>& kinds = chtypes::ReportKinds();
+    const std::regex code("CT[0-4][0-9][0-9]");
+    const std::regex name("[a-z0-9]+(-[a-z0-9]+)*");
+    std::set<std::string> codes, names;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const chtypes::ReportKind& kind = kinds[i];
+        SCOPED_TRACE(kind.code);
+        EXPECT_EQ(static_cast<std::size_t>(kind.report), i);
+        EXPECT_EQ(&chtypes::KindOf(kind.report), &kind);
+        EXPECT_TRUE(std::regex_match(kind.code, code));
+        EXPECT_TRUE(std::regex_match(kind.name, name));
+        EXPECT_TRUE(codes.insert(kind.code).second) << "code used twice";
+        EXPECT_TRUE(names.insert(kind.name).second) << "name used twice";
+        if (i > 0) {
+            EXPECT_LT(std::string(kinds[i - 1].code), std::string(kind.code));
+        }
+        EXPECT_GT(std::strlen(kind.summary), 10u);
+        EXPECT_EQ(std::strchr(kind.summary, '\n'), nullptr);
+        EXPECT_GT(std::strlen(kind.example), 0u);
+    }
+    EXPECT_EQ(chtypes::KindOf(chtypes::Report::CutReference).code, std::string("CT102"));
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every kind the checker reports is shown by a test document with its exact
+// expected output, and every code those outputs hold is in the table.
+// Unread files are reported by the tool before the checker runs.
+TEST(ReportKinds, EveryKindHasATestDocument)
+{
+    const std::filesystem::path documents = std::filesystem::path(CHANNELTYPE_SOURCE_DIR) / "tests/tool/documents";
+    std::set<std::string> shown;
+    const std::regex code(" \\[(CT[0-9]{3})\\]$");
+    for (const auto& entry : std::filesystem::directory_iterator(documents)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".out" && extension != ".err")
+            continue;
+        std::istringstream lines(ReadFile(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, code))
+                shown.insert(match[1]);
+        }
+    }
+    std::set<std::string> known;
+    for (const chtypes::ReportKind& kind : chtypes::ReportKinds()) {
+        known.insert(kind.code);
+        if (kind.report != chtypes::Report::CannotRead) {
+            EXPECT_TRUE(shown.count(kind.code)) << kind.code << " (" << kind.name << ") has no test document";
+        }
+    }
+    for (const std::string& c : shown)
+        EXPECT_TRUE(known.count(c)) << c << " is in an expected output but not in the table";
+}
+
+// --- Text stored in 16- or 32-bit units ---------------------------------------
+
+std::string Encoded(const std::string& ascii, int unit, bool bigEndian)
+{
+    std::string out;
+    for (const char c : ascii)
+        for (int i = 0; i < unit; ++i)
+            out += (bigEndian ? i == unit - 1 : i == 0) ? c : '\0';
+    return out;
+}
+
+struct WideCase {
+    const char* what;
+    std::string bytes;
+    const char* encoding; // null: not reported
+    bool byteOrderMark;
+};
+
+TEST(WideEncoding, OneErrorNamingTheEncodingInsteadOfWhatItsFirstBytesGive)
+{
+    const std::string doc = "<?xml version=\"1.0\"?>\n<ChannelTyps>\n  <type index=\"1\" name=\"A\" defaultItem=\"1\" "
+                            "hasclassify=\"0\"/>\n</ChannelTyps>\n";
+    const WideCase cases[] = {
+        {"UTF-16LE with its mark", "\xFF\xFE" + Encoded(doc, 2, false), "UTF-16LE", true},
+        {"UTF-16BE with its mark", "\xFE\xFF" + Encoded(doc, 2, true), "UTF-16BE", true},
+        {"UTF-32LE with its mark", std::string("\xFF\xFE\0\0", 4) + Encoded(doc, 4, false), "UTF-32LE", true},
+        {"UTF-32BE with its mark", std::string("\0\0\xFE\xFF", 4) + Encoded(doc, 4, true), "UTF-32BE", true},
+        {"UTF-16LE without a mark", Encoded(doc, 2, false), "UTF-16LE", false},
+        {"UTF-16BE without a mark", Encoded(doc, 2, true), "UTF-16BE", false},
+        {"UTF-32LE without a mark", Encoded(doc, 4, false), "UTF-32LE", false},
+        {"UTF-32BE without a mark", Encoded(doc, 4, true), "UTF-32BE", false},
+        // Zero bytes that do not fall in lanes, or a document that loads.
+        {"a document that loads, then zero bytes", doc + std::string(4096, '\0'), nullptr, false},
+        {"a broken document, then zero bytes", "<ChannelTyps><type" + std::string(4096, '\0'), nullptr, false},
+        {"one zero byte inside", "<ChannelTyps>\0</ChannelTyps>", nullptr, false},
+        {"empty", "", nullptr, false},
+    };
+    for (const WideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const chtypes::CheckResult result = chtypes::CheckDocument(c.bytes, "f.xml");
+        const bool reported = std::any_of(result.diagnostics.begin(), result.diagnostics.end(),
+            [](const chtypes::Diagnostic& d) { return d.code == "CT002"; });
+        if (!c.encoding) {
+            EXPECT_FALSE(reported);
+            continue;
+        }
+        EXPECT_FALSE(result.loaded);
+        ASSERT_EQ(result.diagnostics.size(), 1u);
+        const chtypes::Diagnostic& d = result.diagnostics[0];
+        EXPECT_EQ(d.code, "CT002");
+        EXPECT_EQ(d.severity, chtypes::Diagnostic::Error);
+        EXPECT_EQ(d.line, 0);
+        EXPECT_NE(d.message.find(std::string("the file is ") + c.encoding + " ("), std::string::npos) << d.message;
+        EXPECT_EQ(d.message.find("byte-order mark") != std::string::npos, c.byteOrderMark) << d.message;
+        EXPECT_NE(
+            d.message.find(std::string("iconv -f ") + c.encoding + " -t UTF-8 f.xml > f.utf8.xml"), std::string::npos)
+            << d.message;
+    }
+}
+
+// --- Legacy encodings and the command that converts ----------------------------
+
+TEST(EncodingAdvice, LegacyEncodingsThatTheBytesFit)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::string> likely; // iconv names, likeliest first
+    };
+    const Case cases[] = {
+        {"GBK: pairs of bytes from 0x81 up", {"\xD6\xD0\xCE\xC4"}, {"GB18030", "SHIFT_JIS", "WINDOWS-1252"}},
+        {"GBK with an ASCII trail byte", {"\x81\x40"}, {"GB18030", "SHIFT_JIS"}},
+        {"GB18030's four-byte form", {"\x81\x30\x81\x30"}, {"GB18030"}},
+        {"Shift_JIS half-width katakana that GBK cannot pair", {"\xB1\xB2\xB3 x"}, {"SHIFT_JIS", "WINDOWS-1252"}},
+        {"lone high bytes put Windows-1252 first", {"\xB1 \xB2"}, {"WINDOWS-1252", "SHIFT_JIS"}},
+        {"Windows-1252: a lone accented letter", {"Caf\xE9 au lait"}, {"WINDOWS-1252"}},
+        {"a byte Windows-1252 leaves undefined", {"\x81"}, {}},
+        {"every name must fit", {"\xD6\xD0", "Caf\xE9 au lait"}, {"WINDOWS-1252"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chtypes::LegacyGuess guess;
+        for (const std::string& name : c.names)
+            guess.Add(name);
+        std::vector<std::string> likely;
+        for (const auto& candidate : guess.Likely())
+            likely.push_back(candidate.iconv);
+        EXPECT_EQ(likely, c.likely);
+    }
+}
+
+TEST(EncodingAdvice, IconvCommandQuotesWhatTheShellWouldSplit)
+{
+    const std::pair<const char*, const char*> cases[][1] = {
+        {{"data.xml", "iconv -f GBK -t UTF-8 data.xml > data.utf8.xml"}},
+        {{"dir/My Types.xml", "iconv -f GBK -t UTF-8 'dir/My Types.xml' > 'dir/My Types.utf8.xml'"}},
+        {{"it's.xml", "iconv -f GBK -t UTF-8 'it'\\''s.xml' > 'it'\\''s.utf8.xml'"}},
+        {{"-n.xml", "iconv -f GBK -t UTF-8 '-n.xml' > '-n.utf8.xml'"}},
+        {{"types.txt", "iconv -f GBK -t UTF-8 types.txt > types.txt.utf8"}},
+        {{"-", "iconv -f GBK -t UTF-8"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chtypes::IconvCommand("GBK", c[0].first), c[0].second);
+    EXPECT_EQ(chtypes::IconvCommand("ISO 8859-1", "a.xml"), "iconv -f 'ISO 8859-1' -t UTF-8 a.xml > a.utf8.xml");
+}
+
+// --- Many reports on one line ------------------------------------------------------
+
+// One report for each of many references on one line, each at its own
+// column: the columns come from one pass, not one walk per report.
+TEST(CheckDocument, EveryReferenceOfALongLineAtItsColumn)
+{
+    const int references = 20000;
+    const std::string head = "<ChannelTyps><type index=\"1\" name=\"";
+    std::string text = head;
+    for (int i = 0; i < references; ++i)
+        text += "&#200;";
+    text += "\" defaultItem=\"1\" hasclassify=\"0\"/></ChannelTyps>";
+    const chtypes::CheckResult result = chtypes::CheckDocument(text);
+    ASSERT_TRUE(result.loaded);
+    int cut = 0;
+    for (const chtypes::Diagnostic& d : result.diagnostics) {
+        if (d.code != "CT102")
+            continue;
+        EXPECT_EQ(d.line, 1);
+        EXPECT_EQ(d.column, static_cast<int>(head.size()) + 1 + 6 * cut) << cut;
+        if (HasFailure())
+            break;
+        ++cut;
+    }
+    EXPECT_EQ(cut, references);
+}
 
 } // namespace

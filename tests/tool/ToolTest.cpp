@@ -200,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
         LookupCase{{"name", "1\x1B[2J"}, 2, "", "chtypes: error: TYPE \"1\\x1B[2J\" is not a decimal number"},
         // A load that fails reports as check does: FILE[:LINE:COLUMN]: error: ... [CODE].
         LookupCase{{"--file", kDocuments + "no-such-file.xml", "name", "1"}, 1, "",
-            kDocuments + "no-such-file.xml: error: cannot read: No such file or directory [read-not-found]"},
+            kDocuments + "no-such-file.xml: error: cannot read: No such file or directory [CT001]"},
         LookupCase{
             {"--file", kDocuments + "malformed.xml", "default", "1"}, 1, "", kDocuments + "malformed.xml:5:5: error: "},
         LookupCase{{"--file", kDocuments + "no-root.xml", "--json"}, 1, "",
             kDocuments + "no-root.xml: error: no top-level \"ChannelTyps\" element"},
-        LookupCase{{"--file", kDocuments}, 1, "", kDocuments + ": error: cannot read: Is a directory [read-directory]"},
+        LookupCase{{"--file", kDocuments}, 1, "", kDocuments + ": error: cannot read: Is a directory [CT001]"},
         // A load that skips or cuts anything: the answer, and one line saying so.
         LookupCase{{"--file", kDocuments + "numbers.xml", "name", "44"}, 0, "Index 300\n",
             "chtypes: warning: " + kDocuments + "numbers.xml: "},
@@ -315,7 +315,7 @@ TEST(ChtypesCheck, SeveralFilesGoOnPastAFailure)
     const ToolRun run = RunTool({"check", "no-such-file.xml", "malformed.xml", "clean.xml"}, inDocuments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out,
-        "no-such-file.xml: error: cannot read: No such file or directory [read-not-found]\n"
+        "no-such-file.xml: error: cannot read: No such file or directory [CT001]\n"
             + ReadText(kDocuments + "malformed.out") + ReadText(kDocuments + "clean.out"));
     EXPECT_EQ(run.err, "");
 }
@@ -375,13 +375,13 @@ TEST_F(ChtypesFiles, CheckAndListRefuseWhatTheHelperRefusesWithTheSameReason)
         std::string shown;
         std::string reason;
     };
-    const std::string notRegular = "Not a regular file (a FIFO, a device or a socket) [read-not-regular]";
-    const std::string missing = "No such file or directory [read-not-found]";
+    const std::string notRegular = "Not a regular file (a FIFO, a device or a socket) [CT001]";
+    const std::string missing = "No such file or directory [CT001]";
     const Case cases[] = {
         {"/dev/zero", "/dev/zero", notRegular},
         {fifo, fifo, notRegular},
-        {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory [read-directory]"},
-        {sparse, sparse, "File too large (more than 2147483647 bytes) [read-too-large]"},
+        {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory [CT001]"},
+        {sparse, sparse, "File too large (more than 2147483647 bytes) [CT001]"},
         {m_dir + "/missing.xml", m_dir + "/missing.xml", missing},
         {m_dir + "/caf\xE9-missing.xml", m_dir + "/caf\\xE9-missing.xml", missing},
         {m_dir + "/esc\x1B[2J.xml", m_dir + "/esc\\x1B[2J.xml", missing},
@@ -454,11 +454,9 @@ TEST_F(ChtypesFiles, CheckReadsStandardInput)
     redirected.inputFile = "/dev/zero";
     run = RunTool({"check", "-"}, redirected);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(
-        run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [read-not-regular]\n");
+    EXPECT_EQ(run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [CT001]\n");
     redirected.inputFile = m_dir;
-    EXPECT_EQ(
-        RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [read-directory]\n");
+    EXPECT_EQ(RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [CT001]\n");
 }
 
 TEST_F(ChtypesFiles, DataFileNamedWithBytesThatAreNotUtf8Loads)
@@ -498,7 +496,8 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     const ToolRun second = RunTool({"check", commented});
     // The root is level 1: 255 elements of 10 characters stand before the
     // first one past the limit on line 3.
-    EXPECT_EQ(first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read\n");
+    EXPECT_EQ(
+        first.out, plain + ":3:2551: error: elements nest deeper than 256 levels: the document is not read [CT006]\n");
     EXPECT_EQ(Replaced(second.out, commented, plain), first.out);
 }
 
@@ -744,8 +743,8 @@ TEST(ChtypesCheckFormats, JsonAndSarifCarryEveryReport)
     EXPECT_EQ(result, results.size());
     // The file that cannot be read carries its code, and SARIF has its rule.
     const auto& unread = document.at("files").back().at("reports").at(0);
-    EXPECT_EQ(unread.at("code"), "read-not-found");
-    EXPECT_EQ(results.back().at("ruleId"), "read-not-found");
+    EXPECT_EQ(unread.at("code"), "CT001");
+    EXPECT_EQ(results.back().at("ruleId"), "CT001");
 }
 
 // SARIF counts columns in code points, where TinyXML counts a tab to the

@@ -15,13 +15,77 @@ class PreparedText;
 
 namespace chtypes {
 
+// Every kind of report, each with a stable code. A code is "CT" and three
+// digits, grouped by what the report is about:
+//   CT0xx  the file and its text as a whole (the document is not read, or
+//          is read only in part)
+//   CT1xx  encodings: how TinyXML reads the bytes, and what that does to names
+//   CT2xx  elements: which ones are read as what, and duplicate ids
+//   CT3xx  attributes and what their values lose to the reading of references
+//   CT4xx  numbers: what the reading makes of a number text
+// A code never changes its meaning and is never reused; a new kind of report
+// gets a new code. ReportKinds() lists them all, for the SARIF rules and
+// the README's table.
+enum class Report {
+    CannotRead,         // CT001
+    WideEncoding,       // CT002
+    ZeroByte,           // CT003
+    ParseError,         // CT004
+    HiddenByUtf8,       // CT005
+    TooDeep,            // CT006
+    TooManyAttributes,  // CT007
+    NoRoot,             // CT008
+    DeclaredEncoding,   // CT101
+    CutReference,       // CT102
+    NameNotUtf8,        // CT103
+    LegacyEncoding,     // CT104
+    TopLevelElement,    // CT201
+    SecondRoot,         // CT202
+    MainTypeName,       // CT203
+    SkippedMainType,    // CT204
+    SkippedSubType,     // CT205
+    UnreadElement,      // CT206
+    InsideSubType,      // CT207
+    ReadUnderOtherName, // CT208
+    DuplicateTypeId,    // CT209
+    DuplicateSubTypeId, // CT210
+    UnreadAttribute,    // CT301
+    DroppedAmpersand,   // CT302
+    UnknownEntity,      // CT303
+    ZeroReference,      // CT304
+    NoDigits,           // CT401
+    OutOfRange,         // CT402
+    TrailingCharacters, // CT403
+    TypeIdBits,         // CT404
+    NotZeroOrOne        // CT405
+};
+
 struct Diagnostic {
     enum Severity { Warning, Error } severity;
     int line;   // 1-based; 0 when the position is unknown
     int column; // 1-based
+    // One line, without the code. Text taken from the document (names,
+    // values, file names) stands in it as raw bytes between quotes: the
+    // one who prints the message escapes it.
     std::string message;
     std::string code = {}; // stable code of the report kind, printed as [CODE]
 };
+
+// One kind of report, as the table of codes shows it.
+struct ReportKind {
+    const char* code;    // "CT102"
+    const char* name;    // a short kebab-case name, "cut-reference"
+    const char* summary; // one line: what is wrong
+    const char* example; // a piece of a document that gets this report
+    Report report;
+    Diagnostic::Severity severity;
+};
+
+// Every kind, in the order of their codes.
+const std::vector<ReportKind>& ReportKinds();
+
+// The kind of one report.
+const ReportKind& KindOf(Report report);
 
 struct CheckResult {
     bool loaded = false; // the loader would accept the document
@@ -33,11 +97,12 @@ struct CheckResult {
 };
 
 // Checks one document as the loader reads it: the same prepared text,
-// parsed once.
-CheckResult CheckDocument(Channel::Doc::PreparedText& text);
+// parsed once. `file` names it in the commands that the reports suggest
+// (an iconv that converts it); "-" is standard input.
+CheckResult CheckDocument(Channel::Doc::PreparedText& text, const std::string& file = "FILE");
 
 // The same for the bytes of a document, exactly as a data file holds them.
-CheckResult CheckDocument(const std::string& bytes);
+CheckResult CheckDocument(const std::string& bytes, const std::string& file = "FILE");
 
 } // namespace chtypes
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Input.h"
 
+#include "Check.h"
+
 #include <cstddef>
 #include <cstdio>
 
@@ -78,22 +80,18 @@ namespace {
 
 struct ReasonEntry {
     Reason reason;
-    const char* code;
     const char* text; // after "cannot read: "
-    const char* description;
 };
 
 const ReasonEntry kReasons[] = {
-    {Reason::EmptyPath, "read-empty-path", "the path is empty", "the data file's path is empty"},
-    {Reason::NotFound, "read-not-found", "No such file or directory", "the file does not exist"},
-    {Reason::NoAccess, "read-no-access", "Permission denied", "the file may not be read"},
-    {Reason::Directory, "read-directory", "Is a directory", "the path names a directory"},
-    {Reason::NotRegular, "read-not-regular", "Not a regular file (a FIFO, a device or a socket)",
-        "the path names a FIFO, a device or a socket, refused before any read"},
-    {Reason::TooLarge, "read-too-large", "File too large (more than 2147483647 bytes)",
-        "the file is larger than the loader reads, refused before any read"},
-    {Reason::CannotOpen, "read-cannot-open", "the file cannot be opened", "the file cannot be opened"},
-    {Reason::CannotRead, "read-io-error", "Input/output error", "reading the file failed"},
+    {Reason::EmptyPath, "the path is empty"},
+    {Reason::NotFound, "No such file or directory"},
+    {Reason::NoAccess, "Permission denied"},
+    {Reason::Directory, "Is a directory"},
+    {Reason::NotRegular, "Not a regular file (a FIFO, a device or a socket)"},
+    {Reason::TooLarge, "File too large (more than 2147483647 bytes)"},
+    {Reason::CannotOpen, "the file cannot be opened"},
+    {Reason::CannotRead, "Input/output error"},
 };
 
 const ReasonEntry* Find(Reason reason)
@@ -112,19 +110,10 @@ std::string ReasonText(Reason reason)
     return entry ? std::string("cannot read: ") + entry->text : "cannot read";
 }
 
-std::string ReasonCode(Reason reason)
+std::string ReasonCode(Reason)
 {
-    const ReasonEntry* entry = Find(reason);
-    return entry ? entry->code : "read-io-error";
-}
-
-std::vector<ReportKind> ReadReportKinds()
-{
-    std::vector<ReportKind> kinds;
-    for (const ReasonEntry& entry : kReasons)
-        kinds.push_back({entry.code, entry.description,
-            std::string("data.xml: error: cannot read: ") + entry.text + " [" + entry.code + "]"});
-    return kinds;
+    // One kind for every reason: the message says which.
+    return KindOf(Report::CannotRead).code;
 }
 
 } // namespace chtypes

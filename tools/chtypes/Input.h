@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "DataFile.h"
-#include "ReportKind.h"
 
 namespace Channel {
 namespace Doc {
@@ -41,9 +40,6 @@ std::string ReasonText(Channel::DataFile::Reason reason);
 
 // The stable code of that report ("read-not-found", ...).
 std::string ReasonCode(Channel::DataFile::Reason reason);
-
-// Every reason's report kind, in the order of the reasons.
-std::vector<ReportKind> ReadReportKinds();
 
 } // namespace chtypes
 

@@ -198,4 +198,12 @@ void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter&
     out.Flush();
 }
 
+std::string CatalogueJson(Channel::CChannelTypeConfigInfo& catalogue)
+{
+    std::string document;
+    BlockWriter out(document);
+    WriteCatalogueJson(catalogue, out);
+    return document;
+}
+
 } // namespace chtypes

@@ -21,6 +21,8 @@ std::string CatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colo
 // The catalogue as one JSON document (see README.md for its shape), written
 // as it walks the catalogue.
 void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter& out);
+// The same document as one string.
+std::string CatalogueJson(Channel::CChannelTypeConfigInfo& catalogue);
 
 // A name for the tree: in double quotes, with quotes and backslashes
 // escaped, \n and \t, the other C0 controls and DEL as \xNN and the other

@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <set>
 
 #include <nlohmann/json.hpp>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
 
 #include "ShapeScan.h"
 #include "Terminal.h"
@@ -28,22 +33,90 @@ int Errors(const CheckResult& result)
     return static_cast<int>(std::count_if(result.diagnostics.begin(), result.diagnostics.end(), IsError));
 }
 
+// A line or column number (never negative), in decimal, written at `out`;
+// returns the end.
+char* AppendNumber(char* out, int number)
+{
+    char digits[12];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+// The bytes from `text` on that are printable ASCII (0x20 to 0x7E), sixteen
+// at a time where SSE2 is there (as signed bytes, those from 0x80 up are
+// below 0x20), else eight at a time: for each byte b, its low seven bits
+// plus 0x60 reach 0x80 when b & 0x7F is 0x20 or more, and plus 0x01 when it
+// is 0x7F, and no sum carries into the next byte.
+std::size_t PrintableRun(const char* text, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tilde = _mm_set1_epi8(0x7E);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, tilde));
+        if (_mm_movemask_epi8(other) != 0)
+            break;
+    }
+#else
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        const std::uint64_t low = word & kLow;
+        const std::uint64_t other = (~(low + 0x6060606060606060ull) | word | (low + 0x0101010101010101ull)) & kHigh;
+        if (other != 0)
+            break;
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
 {
-    std::string line = file + ":";
-    if (diagnostic.line > 0)
-        line += std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ":";
-    line += " ";
+    // Built in one allocation: a check of a document dense with reports
+    // formats one line per report.
+    const std::string& message = diagnostic.message;
+    const bool error = IsError(diagnostic);
+    char position[32];
+    char* p = position;
+    *p++ = ':';
+    if (diagnostic.line > 0) {
+        p = AppendNumber(p, diagnostic.line);
+        *p++ = ':';
+        p = AppendNumber(p, diagnostic.column);
+        *p++ = ':';
+    }
+    std::string line;
+    line.reserve(file.size() + static_cast<std::size_t>(p - position) + message.size() + diagnostic.code.size() + 32);
+    line.append(file).append(position, static_cast<std::size_t>(p - position)).push_back(' ');
     if (colours)
-        line += IsError(diagnostic) ? colours->error : colours->warning;
-    line += IsError(diagnostic) ? "error:" : "warning:";
+        line += error ? colours->error : colours->warning;
+    line += error ? "error:" : "warning:";
     if (colours)
         line += colours->reset;
-    line += " " + ShowBytes(diagnostic.message);
+    line.push_back(' ');
+    // Printable ASCII, as most messages are throughout, needs no escaping.
+    if (PrintableRun(message.data(), message.size()) == message.size())
+        line += message;
+    else
+        line += ShowBytes(message);
     if (!diagnostic.code.empty())
-        line += " [" + ShowBytes(diagnostic.code) + "]";
+        line.append(" [").append(ShowBytes(diagnostic.code)).push_back(']');
     return line;
 }
 
@@ -215,8 +288,7 @@ std::string RelativeUri(const std::string& path)
     return uri;
 }
 
-std::string ReportsSarif(
-    const std::vector<FileReport>& files, const std::vector<ReportKind>& kinds, const std::string& version)
+std::string ReportsSarif(const std::vector<FileReport>& files, const std::string& version)
 {
     nlohmann::ordered_json rules = nlohmann::ordered_json::array();
     std::set<std::string> ruled;
@@ -230,8 +302,8 @@ std::string ReportsSarif(
             rule["help"] = {{"text", "Example: " + ShowBytes(example)}};
         rules.push_back(std::move(rule));
     };
-    for (const ReportKind& kind : kinds)
-        addRule(kind.code, kind.description, kind.example);
+    for (const ReportKind& kind : ReportKinds())
+        addRule(kind.code, kind.summary, kind.example);
 
     nlohmann::ordered_json results = nlohmann::ordered_json::array();
     for (const FileReport& file : files) {

@@ -9,7 +9,6 @@
 
 #include "Check.h"
 #include "Input.h"
-#include "ReportKind.h"
 
 namespace chtypes {
 
@@ -54,8 +53,7 @@ std::string ReportsJson(const std::vector<FileReport>& files);
 
 // A SARIF 2.1.0 log of one run: a rule for every kind and for every code
 // that a report carries; a result per report. Ends with a newline.
-std::string ReportsSarif(
-    const std::vector<FileReport>& files, const std::vector<ReportKind>& kinds, const std::string& version);
+std::string ReportsSarif(const std::vector<FileReport>& files, const std::string& version);
 
 // A file name from the command line as a relative URI reference: made
 // relative to the working directory when absolute, separators as '/',

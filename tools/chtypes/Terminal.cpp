@@ -97,10 +97,21 @@ BlockWriter::BlockWriter(std::FILE* stream) : m_stream(stream)
     m_text.reserve(kBlock + 4096);
 }
 
+BlockWriter::BlockWriter(std::string& sink) : m_sink(&sink) {}
+
 void BlockWriter::Flush()
 {
-    Write(m_stream, m_text);
+    if (m_sink != nullptr)
+        m_sink->append(m_text);
+    else
+        Write(m_stream, m_text);
     m_text.clear();
+}
+
+ColourMode& ColourSetting()
+{
+    static ColourMode mode = ColourMode::Auto;
+    return mode;
 }
 
 Colours::Colours(bool on)

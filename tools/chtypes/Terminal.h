@@ -20,6 +20,8 @@ bool IsTerminal(std::FILE* stream);
 // --color: Auto colours a terminal when NO_COLOR is unset or empty.
 enum class ColourMode { Auto, Always, Never };
 bool WantsColour(std::FILE* stream, ColourMode mode);
+// The mode that --color set for this run (Auto until it is set).
+ColourMode& ColourSetting();
 
 // Sets an environment variable for this process.
 bool SetEnvironment(const char* name, const std::string& value);
@@ -43,6 +45,8 @@ void FlushStandardOutput();
 class BlockWriter {
 public:
     explicit BlockWriter(std::FILE* stream);
+    // Collects into `sink` instead of writing to a stream.
+    explicit BlockWriter(std::string& sink);
     std::string& Text() { return m_text; } // append here, then call Spill
     void Spill()
     {
@@ -53,7 +57,8 @@ public:
 
 private:
     static constexpr std::size_t kBlock = std::size_t{64} * 1024;
-    std::FILE* m_stream;
+    std::FILE* m_stream = nullptr;
+    std::string* m_sink = nullptr;
     std::string m_text;
 };
 

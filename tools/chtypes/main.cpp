@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Arguments.h"
+#include "Authoring.h"
 #include "Check.h"
 #include "Input.h"
 #include "PreparedText.h"
@@ -26,7 +27,6 @@ const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
 
 // --color, once parsed; the exit status of a failed write to stdout (diff
 // reports it as trouble, 2).
-chtypes::ColourMode g_colour = chtypes::ColourMode::Auto;
 int g_writeFailureStatus = 1;
 
 // The shared catalogue, and whether its load succeeded: m_bInit is the
@@ -38,19 +38,19 @@ public:
 
 void PrintLine(const char* label, const char* colour, const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     chtypes::Write(stderr, std::string("chtypes: ") + colour + label + colours.reset + " " + message + "\n");
 }
 
 void PrintError(const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     PrintLine("error:", colours.error, message);
 }
 
 void PrintWarning(const std::string& message)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     PrintLine("warning:", colours.warning, message);
 }
 
@@ -61,7 +61,7 @@ chtypes::CheckResult ReadAndCheck(const chtypes::Input& input, Channel::Doc::Pre
     const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return chtypes::ReadFailure(reason);
-    return chtypes::CheckDocument(text);
+    return chtypes::CheckDocument(text, input.shown);
 }
 
 // The shared catalogue for list and the lookups, with what the checker
@@ -86,7 +86,7 @@ Loaded LoadCatalogue()
         return loaded;
     }
     // Why not: the checker's first error, in the form of its reports.
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
     for (const chtypes::Diagnostic& d : result.diagnostics)
         if (d.severity == chtypes::Diagnostic::Error) {
             chtypes::Write(stderr, chtypes::FormatDiagnostic(input.shown, d, &colours) + "\n");
@@ -137,7 +137,8 @@ int RunList(bool json, bool strict)
         chtypes::WriteCatalogueJson(*loaded.catalogue, out);
     } else {
         chtypes::Write(stdout,
-            chtypes::CatalogueTree(*loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, g_colour))));
+            chtypes::CatalogueTree(
+                *loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
     }
     chtypes::FlushStandardOutput();
     return NotAsWritten(loaded, strict);
@@ -199,7 +200,7 @@ enum class Format { Text, Json, Sarif };
 
 int RunCheck(const std::vector<std::string>& files, bool strict, Format format, bool quiet)
 {
-    const chtypes::Colours colours(chtypes::WantsColour(stdout, g_colour));
+    const chtypes::Colours colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()));
     bool failed = false, warned = false;
     std::vector<chtypes::FileReport> reports;
     for (const std::string& file : files) {
@@ -233,7 +234,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
     if (format == Format::Json)
         chtypes::Write(stdout, chtypes::ReportsJson(reports));
     else if (format == Format::Sarif)
-        chtypes::Write(stdout, chtypes::ReportsSarif(reports, chtypes::ReadReportKinds(), Version()));
+        chtypes::Write(stdout, chtypes::ReportsSarif(reports, Version()));
     return failed || (strict && warned) ? 1 : 0;
 }
 
@@ -298,6 +299,10 @@ int Run(int argc, char** argv)
         ->type_name("text|json|sarif");
     check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
 
+    // ---- authoring: export, import, diff (Authoring.h) ----
+    chtypes::Authoring authoring(app);
+    // ---- end authoring ----
+
     // Help and the version go through Write, as every other output does.
     const auto answer = [&app](const CLI::Error& e) {
         std::ostringstream out;
@@ -317,9 +322,9 @@ int Run(int argc, char** argv)
         PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
         return 2;
     }
-    g_colour = colour == "always" ? chtypes::ColourMode::Always
-        : colour == "never"       ? chtypes::ColourMode::Never
-                                  : chtypes::ColourMode::Auto;
+    chtypes::ColourSetting() = colour == "always" ? chtypes::ColourMode::Always
+        : colour == "never"                       ? chtypes::ColourMode::Never
+                                                  : chtypes::ColourMode::Auto;
     for (const CLI::App* parsed : app.get_subcommands())
         if (parsed->get_name() == "diff")
             g_writeFailureStatus = 2;
@@ -333,6 +338,8 @@ int Run(int argc, char** argv)
         return 1;
     }
 
+    if (authoring.Parsed()) // authoring: export, import, diff
+        return authoring.Run(json);
     if (check->parsed()) {
         const Format format = formatText == "json" ? Format::Json
             : formatText == "sarif"                ? Format::Sarif

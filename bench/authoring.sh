@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Instruction counts (callgrind) of chtypes export, import and diff, each the
+# whole command, against LoadTypeList of the same documents counted in the
+# same process (inclusive instructions of LoadTypeList in the export and
+# diff runs).
+#
+#   bench/authoring.sh [--sizes "1 10 50"] [--keep DIR]
+#
+# Builds channeltype_bench_gen (bench preset) and chtypes (release preset)
+# when they are missing. Documents are the medium shape scaled to each size
+# (channeltype_bench_gen sized); the second document of diff is the first
+# with every main type renamed and every 500th sub-type id changed.
+# Targets: export and import of 10 MB within 2x LoadTypeList, diff within
+# 2.5x the two loads; instructions per MB at 50 MB within 10 % of 1 MB.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+sizes="1 10 50"
+keep=
+while (( $# )); do
+    case $1 in
+        --sizes) sizes=$2; shift 2 ;;
+        --keep) keep=$2; shift 2 ;;
+        *) echo "authoring.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+command -v valgrind >/dev/null || { echo "authoring.sh: valgrind is not installed" >&2; exit 1; }
+
+gen="$root/build/bench/bin/channeltype_bench_gen"
+tool="$root/build/release/bin/chtypes"
+if [[ ! -x $gen ]]; then
+    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target channeltype_bench_gen >/dev/null)
+fi
+if [[ ! -x $tool ]]; then
+    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target chtypes >/dev/null)
+fi
+
+if [[ -n $keep ]]; then
+    work=$keep
+    mkdir -p "$work"
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+
+# run OUT ARGS...: the whole command under callgrind; prints its total.
+run() {
+    local out=$1
+    shift
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >"$out.stdout" 2>"$out.log" || {
+        local rc=$?
+        # diff exits 1 when the documents differ.
+        [[ $rc -eq 1 && $2 == diff ]] || { cat "$out.log" >&2; return 1; }
+    }
+    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+}
+
+# Inclusive instructions of LoadTypeList in a callgrind output.
+loads() {
+    callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
+        | awk '/CChannelTypeConfigInfo::LoadTypeList\(\)/ { gsub(",", "", $1); print $1; exit }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+per_mb() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.1f", i / (b / 1048576) / 1e6 }'; }
+
+echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//'), whole commands"
+printf '%-6s %-8s %12s %14s %14s %8s %10s\n' size command bytes command LoadTypeList ratio "M Ir/MB"
+for mb in $sizes; do
+    a="$work/a-$mb.xml"
+    b="$work/b-$mb.xml"
+    "$gen" sized "$mb" classified "$a" >/dev/null
+    perl -pe 's/(<type [^>]*name=")/$1v2 /; if (/<child id="(\d+)"/ && ++$n % 500 == 0) { s/<child id="(\d+)"/"<child id=\"" . ($1 + 1000000) . "\""/e }' \
+        "$a" >"$b"
+    bytes=$(stat -c %s "$a")
+    "$tool" --file "$a" export --format json -o "$work/a-$mb.json"
+
+    total=$(run "$work/export-$mb.out" "$tool" --file "$a" export -o "$work/export-$mb.xml")
+    load=$(loads "$work/export-$mb.out")
+    printf '%-6s %-8s %12s %14s %14s %8s %10s\n' "${mb}MB" export "$bytes" "$total" "$load" "$(ratio "$total" "$load")" \
+        "$(per_mb "$total" "$bytes")"
+
+    total=$(run "$work/import-$mb.out" "$tool" import "$work/a-$mb.json" -o "$work/import-$mb.xml")
+    cmp -s "$work/import-$mb.xml" "$work/export-$mb.xml" || { echo "authoring.sh: import and export differ" >&2; exit 1; }
+    printf '%-6s %-8s %12s %14s %14s %8s %10s\n' "${mb}MB" import "$bytes" "$total" "$load" "$(ratio "$total" "$load")" \
+        "$(per_mb "$total" "$bytes")"
+
+    total=$(run "$work/diff-$mb.out" "$tool" diff "$a" "$b")
+    load=$(loads "$work/diff-$mb.out")
+    changes=$(wc -l <"$work/diff-$mb.out.stdout")
+    printf '%-6s %-8s %12s %14s %14s %8s %10s  (%s changes; the two loads)\n' "${mb}MB" diff "$bytes" "$total" "$load" \
+        "$(ratio "$total" "$load")" "$(per_mb "$total" "$bytes")" "$changes"
+done

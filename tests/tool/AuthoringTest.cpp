@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: MIT
+// chtypes export, import and diff as processes: the canonical document, the
+// faults import names, the changes diff prints, and the exit statuses.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "ToolProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = CHTYPES_SAMPLE;
+const std::string kDocuments = std::string(CHTYPES_TEST_DIR) + "/documents/";
+
+// A directory of its own for each test, removed afterwards.
+class Scratch {
+public:
+    Scratch()
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path()
+            / ("chtypes-authoring-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path dir_;
+};
+
+// The sample with one main type renamed, one sub-type moved to another
+// group and one default item id changed.
+std::string ChangedSample()
+{
+    std::string text = ReadText(kSample);
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("name=\"音乐\"", "name=\"Music\"");
+    replace("defaultItem=\"301\"", "defaultItem=\"302\"");
+    const std::string moved = "            <child id=\"103\" name=\"星环纪元XII\"/>\n";
+    replace(moved, "");
+    replace("            <child id=\"111\"", moved + "            <child id=\"111\"");
+    return text;
+}
+
+const char kTricky[] = "<ChannelTyps>\n"
+                       "<type index=\"300\" name=\" two  spaces\tand&#10;lines \" defaultItem=\"4294967295\""
+                       " hasclassify=\"1x\">\n"
+                       "  <child id=\"9\" name=\"not read\"/>\n"
+                       "  <Group><child id=\"-1\" name=\"&amp;&lt;&gt;&quot;'\x1b[31m\"/></Group>\n"
+                       "  <Other name=\"read as a group\"/>\n"
+                       "</type>\n"
+                       "<type index=\"5\" name=\"flat\" defaultItem=\"-2147483648\" hasclassify=\"0\">"
+                       "<Group name=\"not read\"/><child id=\"2147483648\" name=\"&#xC2;\"/></type>\n"
+                       "<type index=\"6\" name=\"no defaultItem\" hasclassify=\"0\"/>\n"
+                       "</ChannelTyps>\n";
+
+// The canonical document of kTricky: "1x" classifies, 300 keeps its low 8
+// bits, numbers that clamped are written so that they read back unclamped,
+// white space and controls as references, a group without a name, and the
+// single-byte reading's cut reference as the replacement character the host
+// decodes it to.
+const char kTrickyExport[]
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<ChannelTyps>\n"
+      "    <type index=\"44\" name=\" two  spaces&#x9;and&#xA;lines \" defaultItem=\"2147483647\" hasclassify=\"1\">\n"
+      "        <Group name=\"\">\n"
+      "            <child id=\"-1\" name=\"&amp;&lt;&gt;&quot;'&#x1B;[31m\"/>\n"
+      "        </Group>\n"
+      "        <Group name=\"read as a group\"/>\n"
+      "    </type>\n"
+      "    <type index=\"5\" name=\"flat\" defaultItem=\"-2147483648\" hasclassify=\"0\">\n"
+      "        <child id=\"2147483647\" name=\"\xEF\xBF\xBD\"/>\n"
+      "    </type>\n"
+      "</ChannelTyps>\n";
+
+TEST(ChtypesExport, WritesTheCanonicalDocumentOfWhatTheLoaderBuilt)
+{
+    Scratch scratch;
+    const std::string file = scratch.Write("tricky.xml", kTricky);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--file", file, "export"}, {"export", "--file", file}, {"export", "--format", "xml", "--file", file}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, kTrickyExport);
+    }
+}
+
+TEST(ChtypesExport, ClassifiedTypesKeepTheirGroupsAndReadBackEqual)
+{
+    Scratch scratch;
+    const std::string file = scratch.Write("classified.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ChannelTyps><type index=\"1\" name=\"c\" "
+        "defaultItem=\"-2147483648\""
+        " hasclassify=\"1\"><child id=\"9\" name=\"not read\"/><Group><child id=\"-1\" name=\"&#x2028;&#x202E;x\"/>"
+        "</Group><Other name=\"read as a group\"/></type></ChannelTyps>");
+    const ToolRun run = RunTool({"export", "--file", file});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ChannelTyps>\n"
+        "    <type index=\"1\" name=\"c\" defaultItem=\"-2147483648\" hasclassify=\"1\">\n"
+        "        <Group name=\"\">\n"
+        "            <child id=\"-1\" name=\"&#x2028;&#x202E;x\"/>\n"
+        "        </Group>\n"
+        "        <Group name=\"read as a group\"/>\n"
+        "    </type>\n"
+        "</ChannelTyps>\n");
+    // Read back, it is the same catalogue: the same --json, no diff.
+    const std::string exported = scratch.Write("exported.xml", run.out);
+    EXPECT_EQ(RunTool({"--json", "--file", exported}).out, RunTool({"--json", "--file", file}).out);
+    EXPECT_EQ(RunTool({"diff", file, exported}).exitCode, 0);
+}
+
+TEST(ChtypesExport, JsonFormatIsTheJsonListing)
+{
+    for (const std::string& file : {kSample, kDocuments + "clean.xml", kDocuments + "empty-root.xml"}) {
+        SCOPED_TRACE(file);
+        const ToolRun exported = RunTool({"export", "--format", "json", "--file", file});
+        EXPECT_EQ(exported.exitCode, 0);
+        EXPECT_EQ(exported.out, RunTool({"--json", "--file", file}).out);
+    }
+}
+
+TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
+{
+    Scratch scratch;
+    const std::string out = scratch.Path("out.xml");
+    ToolRun run = RunTool({"--file", kSample, "export", "-o", out});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadText(out), RunTool({"--file", kSample, "export"}).out);
+
+    // A document that does not load: the reason, exit 1, the old file kept.
+    run = RunTool({"--file", kDocuments + "malformed.xml", "export", "-o", out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("chtypes: error: " + kDocuments + "malformed.xml:", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"out.xml"});
+
+    // A directory that cannot be written to leaves nothing.
+    run = RunTool({"--file", kSample, "export", "-o", scratch.Path("missing/out.xml")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"out.xml"});
+}
+
+TEST(ChtypesAuthoring, UsageErrorsExitTwo)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{{"export", "--format", "yaml"}, {"--json", "export"},
+             {"import"}, {"diff", kSample}, {"diff", "--format", "html", kSample, kSample}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+    }
+}
+
+TEST(ChtypesAuthoring, FailedWriteToStandardOutputIsReported)
+{
+    Scratch scratch;
+    const std::string json = scratch.Write("sample.json", RunTool({"--json", "--file", kSample}).out);
+    const std::string err = scratch.Path("err.txt");
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const std::string tool = "'" + ToolPath() + "'";
+    for (const Case& c : {Case{"--file '" + kSample + "' export", 1}, Case{"import '" + json + "'", 1},
+             Case{"diff '" + kSample + "' '" + kDocuments + "clean.xml'", 2}}) {
+        SCOPED_TRACE(c.args);
+        const int status = std::system((tool + " " + c.args + " >/dev/full 2>'" + err + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::string message = ReadText(err);
+        EXPECT_NE(message.find("cannot write to standard output"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    }
+}
+
+TEST(ChtypesImport, WritesTheCanonicalDocumentOfTheJsonListing)
+{
+    Scratch scratch;
+    for (const std::string& file : {kSample, kDocuments + "clean.xml", kDocuments + "empty-root.xml"}) {
+        SCOPED_TRACE(file);
+        const std::string json = scratch.Write("in.json", RunTool({"--json", "--file", file}).out);
+        const ToolRun imported = RunTool({"import", json});
+        EXPECT_EQ(imported.exitCode, 0);
+        EXPECT_EQ(imported.err, "");
+        EXPECT_EQ(imported.out, RunTool({"export", "--file", file}).out);
+
+        ToolOptions piped;
+        piped.feedInput = true;
+        piped.input = ReadText(json);
+        EXPECT_EQ(RunTool({"import", "-"}, piped).out, imported.out);
+    }
+}
+
+TEST(ChtypesImport, NamesAreWrittenSoThatTheyReadBackExactly)
+{
+    Scratch scratch;
+    // Names that TinyXML would change or a terminal would obey if written raw.
+    const nlohmann::json names = {" lead and trail ", "tab\there", "line\nfeed\r\nand return", "&<>\"'",
+        "\x1b[2J\xc2\x9b\xe2\x80\xa8\xe2\x80\xae\xef\xbb\xbf", "\xf0\x9f\x98\x80 \xe4\xb8\xad", ""};
+    nlohmann::json subtypes = nlohmann::json::array();
+    std::uint32_t id = 4294967295u;
+    for (const auto& name : names)
+        subtypes.push_back({{"id", id--}, {"name", name}});
+    const nlohmann::json catalogue = {{"mainTypes",
+        {{{"typeId", 255}, {"name", "all"}, {"defaultItem", 2147483648u}, {"classified", false},
+            {"subtypes", subtypes}}}}};
+    const std::string out = scratch.Path("out.xml");
+    const ToolRun run = RunTool({"import", scratch.Write("in.json", catalogue.dump()), "-o", out});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string xml = ReadText(out);
+    EXPECT_EQ(xml.find('\x1b'), std::string::npos);
+    EXPECT_EQ(xml.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(xml.find("id=\"-1\""), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(RunTool({"--json", "--file", out}).out), catalogue);
+}
+
+TEST(ChtypesImport, EachFaultIsNamedWithItsPathAndNothingIsWritten)
+{
+    struct Case {
+        std::string json;
+        std::vector<std::string> reports; // after "FILE: "
+    };
+    const std::string type = R"("typeId": 1, "name": "t", "defaultItem": 1, )";
+    const std::vector<Case> cases = {
+        {"{\"mainTypes\": [",
+            {"1:16: not valid JSON: syntax error while parsing value - unexpected end of input;"
+             " expected '[', '{', or a literal"}},
+        {"[]", {"expected an object (a catalogue with mainTypes)"}},
+        {R"({"mainTypes": [{"typeId": 1e400}]})", {"not valid JSON: number overflow parsing '1e400'"}},
+        {"{}", {"mainTypes: missing: expected an array of main types"}},
+        {R"({"mainTypes": {}, "version": 2})",
+            {"version: unexpected member (expected only mainTypes)", "mainTypes: expected an array of main types"}},
+        {R"({"mainTypes": [7]})",
+            {"mainTypes[0]: expected an object (a main type with typeId, name, defaultItem, classified and groups or "
+             "subtypes)"}},
+        {R"({"mainTypes": [{"typeId": 256, "name": null, "defaultItem": -1, "classified": 1}]})",
+            {"mainTypes[0].typeId: expected an integer from 0 to 255",
+                "mainTypes[0].name: expected a string (the name)",
+                "mainTypes[0].defaultItem: expected an integer from 0 to 4294967295",
+                "mainTypes[0].classified: expected true or false"}},
+        {R"({"mainTypes": [{"name": "t"}]})",
+            {"mainTypes[0].typeId: missing: expected an integer from 0 to 255",
+                "mainTypes[0].defaultItem: missing: expected an integer from 0 to 4294967295",
+                "mainTypes[0].classified: missing: expected true or false"}},
+        {"{\"mainTypes\": [{" + type + R"("classified": true, "subtypes": []}]})",
+            {"mainTypes[0].subtypes: a classified main type has no subtypes of its own: put them in groups",
+                "mainTypes[0].groups: missing: expected an array of groups (the main type is classified)"}},
+        {"{\"mainTypes\": [{" + type + R"("classified": false, "groups": [], "subtypes": []}]})",
+            {"mainTypes[0].groups: a main type that is not classified has no groups: set classified to true or list "
+             "its subtypes"}},
+        {"{\"mainTypes\": [{" + type
+                + R"("classified": true, "groups": [{"name": "g", "subtypes": [{"id": 1, "name": "a"},)"
+                + R"( {"id": 4294967296, "name": "b"}, {"id": 1.0, "name": "c"}, {"id": "2", "name": 2}]}, {}]}]})",
+            {"mainTypes[0].groups[0].subtypes[1].id: expected an integer from 0 to 4294967295",
+                "mainTypes[0].groups[0].subtypes[2].id: expected an integer from 0 to 4294967295",
+                "mainTypes[0].groups[0].subtypes[3].id: expected an integer from 0 to 4294967295",
+                "mainTypes[0].groups[0].subtypes[3].name: expected a string (the name)",
+                "mainTypes[0].groups[1].name: missing: expected a string (the name)",
+                "mainTypes[0].groups[1].subtypes: missing: expected an array of sub-types"}},
+        {"{\"mainTypes\": [{" + type
+                + R"("classified": false, "subtypes": [{"id": 1, "name": "a\u0000b", "ID": 2}]}]})",
+            {"mainTypes[0].subtypes[0].ID: unexpected member (expected only id, name)",
+                "mainTypes[0].subtypes[0].name: a name cannot hold U+0000: the document's text would end there"}},
+        // What the input holds is escaped in the message.
+        {R"({"mainTypes": [{"\u001b[31m": 1}]})",
+            {"mainTypes[0].\\x1B[31m: unexpected member (expected only typeId, name, defaultItem, classified, groups, "
+             "subtypes)",
+                "mainTypes[0].typeId: missing: expected an integer from 0 to 255",
+                "mainTypes[0].name: missing: expected a string (the name)",
+                "mainTypes[0].defaultItem: missing: expected an integer from 0 to 4294967295",
+                "mainTypes[0].classified: missing: expected true or false"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Scratch scratch;
+        const std::string in = scratch.Write("in.json", c.json);
+        const std::string out = scratch.Write("out.xml", "previous");
+        const ToolRun run = RunTool({"import", in, "-o", out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        std::string expected;
+        for (const std::string& report : c.reports)
+            expected += in + (report[0] >= '0' && report[0] <= '9' ? ":" : ": ") + report + "\n";
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(ReadText(out), "previous");
+        const std::vector<std::string> files = scratch.Files();
+        EXPECT_EQ(files.size(), 2u) << testing::PrintToString(files);
+    }
+}
+
+TEST(ChtypesImport, DuplicateIdsAreWarningsAsTheLookupsFindTheFirst)
+{
+    Scratch scratch;
+    const std::string in = scratch.Write("dup.json",
+        R"({"mainTypes": [{"typeId": 4, "name": "a", "defaultItem": 0, "classified": false,)"
+        R"( "subtypes": [{"id": 7, "name": "x"}, {"id": 7, "name": "y"}]},)"
+        R"( {"typeId": 4, "name": "b", "defaultItem": 0, "classified": false, "subtypes": []}]})");
+    const ToolRun run = RunTool({"import", in});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+        in
+            + ": mainTypes[0].subtypes[1].id: warning: duplicate sub-type id 7 in type 4 (first at "
+              "mainTypes[0].subtypes[0]): the lookup finds the first\n"
+            + in
+            + ": mainTypes[1].typeId: warning: duplicate type id 4 (first at mainTypes[0]): the lookups find the "
+              "first\n");
+    EXPECT_NE(run.out.find("<child id=\"7\" name=\"y\"/>"), std::string::npos);
+}
+
+TEST(ChtypesDiff, SampleAgainstThreeChangesPrintsExactlyThose)
+{
+    Scratch scratch;
+    const std::string changed = scratch.Write("changed.xml", ChangedSample());
+    ToolRun run = RunTool({"diff", kSample, changed});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+        kSample + ":8: " + changed + ":10: type 1: sub-type 103 moved from group \"角色扮演\" to group \"竞技\"\n"
+            + kSample + ":20: " + changed + ":20: type 2: renamed \"音乐\" to \"Music\"\n" + kSample + ":26: " + changed
+            + ":26: type 3: default item 301 changed to 302\n");
+
+    run = RunTool({"diff", "--lookups", kSample, changed});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "GetMainTypeName(2): \"音乐\" -> \"Music\"\nGetMainTypeDefaultID(3): 301 -> 302\n");
+
+    run = RunTool({"diff", "--format=json", kSample, changed});
+    EXPECT_EQ(run.exitCode, 1);
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["changes"].size(), 3u);
+    EXPECT_EQ(json["changes"][0]["change"], "subTypeMoved");
+    EXPECT_EQ(json["changes"][0]["old"], "角色扮演");
+    EXPECT_EQ(json["changes"][1]["new"], "Music");
+    EXPECT_EQ(json["changes"][2]["new"], 302);
+    EXPECT_EQ(json["changes"][2]["oldLine"], 26);
+}
+
+TEST(ChtypesDiff, SameCatalogueIsNoDifference)
+{
+    Scratch scratch;
+    // Comments, formatting and the loader's skipped elements are not changes.
+    const std::string reformatted = scratch.Write("export.xml", RunTool({"export", "--file", kSample}).out);
+    for (const auto& args :
+        std::vector<std::vector<std::string>>{{"diff", kSample, kSample}, {"diff", kSample, reformatted},
+            {"diff", "--lookups", kSample, reformatted}, {"diff", "--format", "json", kSample, reformatted}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        if (args[1] == "--format")
+            EXPECT_EQ(nlohmann::json::parse(run.out)["changes"], nlohmann::json::array());
+        else
+            EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
+{
+    Scratch scratch;
+    const std::string old = scratch.Write("old.xml",
+        "<ChannelTyps>\n"
+        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+        "<Group name=\"g\"><child id=\"1\" name=\"x\"/><child id=\"2\" name=\"y\"/></Group>\n"
+        "<Group name=\"gone\"/>\n"
+        "</type>\n"
+        "<type index=\"1\" name=\"A again\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"0\"><child id=\"5\" name=\"v\"/></type>\n"
+        "<type index=\"9\" name=\"Old\" defaultItem=\"9\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    const std::string now = scratch.Write("new.xml",
+        "<ChannelTyps>\n"
+        "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"1\">\n"
+        "<Group name=\"v\"><child id=\"5\" name=\"v\"/></Group>\n"
+        "</type>\n"
+        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+        "<Group name=\"G\"><child id=\"2\" name=\"y\"/><child id=\"1\" name=\"x\x1b[0m\"/><child id=\"3\" name=\"n\"/>"
+        "</Group>\n"
+        "</type>\n"
+        "<type index=\"1\" name=\"A twice\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "<type index=\"3\" name=\"C\" defaultItem=\"0\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    const ToolRun run = RunTool({"diff", old, now});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string o = old + ":", n = now + ":";
+    EXPECT_EQ(run.out,
+        o + "3: " + n + "6: type 1: group 1 renamed \"g\" to \"G\"\n" + o + "4: type 1: group 2 removed \"gone\"\n" + o
+            + "3: " + n + "6: type 1: sub-type 1 renamed \"x\" to \"x\\x1B[0m\"\n" + n
+            + "6: type 1: sub-type 3 added \"n\" in group \"G\"\n" + o + "3: " + n
+            + "6: type 1: sub-type 2 moved within its group from position 2 to 1\n" + o + "6: " + n
+            + "8: type 1 (duplicate 2): renamed \"A again\" to \"A twice\"\n" + o + "7: " + n
+            + "2: type 2: not classified, now classified\n" + n + "3: type 2: group 1 added \"v\"\n" + o + "7: " + n
+            + "3: type 2: sub-type 5 moved from the unnamed group to group \"v\"\n" + o + "8: type 9: removed \"Old\"\n"
+            + n + "9: type 3: added \"C\"\n" + o + "7: " + n + "2: type 2: moved from position 3 to 1\n");
+}
+
+TEST(ChtypesDiff, DocumentThatDoesNotLoadIsTroubleWithTheLoadersReason)
+{
+    for (const std::string& bad : {kDocuments + "malformed.xml", kDocuments + "no-root.xml", kDocuments + "none.xml"}) {
+        SCOPED_TRACE(bad);
+        for (const auto& args : std::vector<std::vector<std::string>>{{"diff", kSample, bad}, {"diff", bad, kSample}}) {
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("chtypes: error: " + bad + ":", 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+        }
+    }
+}
+
+} // namespace

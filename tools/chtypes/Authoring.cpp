@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include "Authoring.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <CLI/CLI.hpp>
+
+#include "AuthoringText.h"
+#include "Check.h"
+#include "Diff.h"
+#include "Export.h"
+#include "Import.h"
+#include "Input.h"
+#include "PreparedText.h"
+#include "Print.h"
+#include "Terminal.h"
+#include "channel/ChannelTypeConfigInfo.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#  include <process.h>
+#else
+#  include <fcntl.h>
+#  include <unistd.h>
+#endif
+
+namespace chtypes {
+
+namespace {
+
+const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
+
+// A catalogue of our own, with the loader's flag readable.
+class OwnCatalogue : public Channel::CChannelTypeConfigInfo {
+public:
+    static bool SharedLoaded() { return m_bInit; }
+};
+
+void Error(const std::string& message)
+{
+    const Colours colours(WantsColour(stderr, ColourSetting()));
+    Write(stderr, std::string("chtypes: ") + colours.error + "error:" + colours.reset + " " + message + "\n");
+}
+
+// Writes everything, and learns whether it arrived.
+bool WriteOut(std::FILE* stream, const std::string& text)
+{
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+        return false;
+    return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+// Why a document did not load: read again with the same reading and
+// checked with the same rules; the reason the file was refused, or the
+// first error.
+std::string LoadFailure(const Input& input)
+{
+    const std::string shown = EscapeForDisplay(input.shown);
+    Channel::Doc::PreparedText text;
+    const Channel::DataFile::Reason reason = ReadInput(input, text);
+    if (reason != Channel::DataFile::Reason::None)
+        return shown + ": " + ReasonText(reason);
+    const CheckResult result = CheckDocument(text, input.shown);
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.severity == Diagnostic::Error) {
+            std::string where = shown + ":";
+            if (d.line > 0)
+                where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
+            return where + " " + EscapeForDisplay(d.message);
+        }
+    return shown + ": the document did not load";
+}
+
+// The document goes to stdout, or to the file of -o.
+int Deliver(const std::string& document, const std::string& output)
+{
+    if (output.empty()) {
+        // A failed write throws WriteError, which main reports in one line.
+        Write(stdout, document);
+        FlushStandardOutput();
+        return 0;
+    }
+    std::string why;
+    if (!WriteFileAtomically(output, document, why)) {
+        Error(EscapeForDisplay(output) + ": cannot write: " + why);
+        return 1;
+    }
+    return 0;
+}
+
+#if defined(_WIN32)
+std::wstring FromCodePage(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+#endif
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error)
+{
+    static unsigned counter = 0;
+#if defined(_WIN32)
+    const std::wstring target = FromCodePage(path);
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = target + L".tmp" + std::to_wstring(_getpid()) + L"-" + std::to_wstring(counter++);
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot create a temporary file beside it";
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != 0 && written > 0;
+        done += written;
+    }
+    ok = CloseHandle(file) != 0 && ok;
+    if (!ok || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = ok ? "cannot replace the file" : "the write failed";
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+#else
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = std::string("cannot create a temporary file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    int failure = 0;
+    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failure = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        unlink(temporary.c_str());
+        error = std::strerror(failure);
+        return false;
+    }
+    return true;
+#endif
+}
+
+Authoring::Authoring(CLI::App& app)
+{
+    export_ = app.add_subcommand("export", "Write the catalogue as the loader built it, as a canonical document");
+    export_->add_option("--format", exportFormat_, "xml (the canonical document, the default) or json (as --json)")
+        ->check(CLI::IsMember({"xml", "json"}))
+        ->type_name("FORMAT");
+    export_->add_option("-o,--output", exportOutput_, "Write to this file instead of standard output")
+        ->type_name("OUT");
+
+    import_ = app.add_subcommand("import", "Write the canonical document for a catalogue in the --json shape");
+    import_->add_option("FILE", importFile_, "JSON file; - reads standard input")->required();
+    import_->add_option("-o,--output", importOutput_, "Write to this file instead of standard output")
+        ->type_name("OUT");
+
+    diff_ = app.add_subcommand("diff", "Show what changes for clients between two documents");
+    diff_->add_option("OLD NEW", diffFiles_, "The two channel type documents")->required()->expected(2);
+    diff_->add_option("--format", diffFormat_, "text (the default) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->type_name("FORMAT");
+    diff_->add_flag("--lookups", diffLookups_,
+        "Compare the answers of GetMainTypeName, GetSubTypeName and GetMainTypeDefaultID instead of the structure");
+}
+
+bool Authoring::Parsed() const
+{
+    return export_->parsed() || import_->parsed() || diff_->parsed();
+}
+
+int Authoring::Run(bool listJson)
+{
+    if (listJson) {
+        Error("--json applies to list only (see chtypes --help)");
+        return 2;
+    }
+    if (export_->parsed())
+        return RunExport();
+    if (import_->parsed())
+        return RunImport();
+    return RunDiff();
+}
+
+int Authoring::RunExport()
+{
+    Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
+    if (!OwnCatalogue::SharedLoaded()) {
+        Error(LoadFailure(DataFileInput()));
+        return 1;
+    }
+    const std::string document = exportFormat_ == "json" ? CatalogueJson(*catalogue) : CatalogueXml(*catalogue);
+    return Deliver(document, exportOutput_);
+}
+
+int Authoring::RunImport()
+{
+    const Input input = FileInput(importFile_);
+    const std::string shown = EscapeForDisplay(input.shown);
+    Channel::Doc::PreparedText text;
+    const Channel::DataFile::Reason reason = ReadInput(input, text);
+    if (reason != Channel::DataFile::Reason::None) {
+        Error(shown + ": " + ReasonText(reason));
+        return 1;
+    }
+    const ImportResult result = ImportCatalogue(std::string(text.Data(), text.Size()));
+    std::string reports;
+    for (const ImportReport& report : result.reports)
+        reports += FormatImportReport(shown, report) + "\n";
+    if (!WriteOut(stderr, reports))
+        return 1;
+    if (result.Failed())
+        return 1;
+    return Deliver(result.xml, importOutput_);
+}
+
+int Authoring::RunDiff()
+{
+    // Each file is loaded into a catalogue of our own by the loader itself,
+    // with the data file pointed at it.
+    OwnCatalogue catalogues[2];
+    Input inputs[2];
+    for (int k = 0; k < 2; ++k) {
+        inputs[k] = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
+        if (inputs[k].standardInput) {
+            Error("diff reads files only, not standard input");
+            return 2;
+        }
+        if (!SetEnvironment(kDataFileVariable, diffFiles_[static_cast<std::size_t>(k)])) {
+            Error(std::string("cannot set ") + kDataFileVariable);
+            return 2;
+        }
+        if (!catalogues[k].LoadTypeList()) {
+            Error(LoadFailure(inputs[k]));
+            return 2;
+        }
+    }
+    const std::vector<Change> changes
+        = diffLookups_ ? DiffLookups(catalogues[0], catalogues[1]) : DiffStructure(catalogues[0], catalogues[1]);
+
+    // Line numbers are looked up only for a structure that changed.
+    DocumentLines lines[2];
+    DiffSide sides[2];
+    for (int k = 0; k < 2; ++k) {
+        sides[k].shown = EscapeForDisplay(inputs[k].shown);
+        if (changes.empty() || diffLookups_)
+            continue;
+        Channel::Doc::PreparedText text;
+        if (ReadInput(inputs[k], text) == Channel::DataFile::Reason::None && ReadDocumentLines(text, lines[k])
+            && static_cast<int>(lines[k].mainTypes.size()) == catalogues[k].GetMainTypeCount())
+            sides[k].lines = &lines[k];
+    }
+    const std::string output = diffFormat_ == "json" ? FormatDiffJson(changes, sides[0], sides[1])
+                                                     : FormatDiffText(changes, sides[0], sides[1]);
+    // A failed write throws WriteError, which main reports in one line
+    // (status 2 for diff).
+    Write(stdout, output);
+    FlushStandardOutput();
+    return changes.empty() ? 0 : 1;
+}
+
+} // namespace chtypes

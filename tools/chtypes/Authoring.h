@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// chtypes export, import and diff: writing a channel type document that is
+// right by construction, and seeing what a new version changes for clients.
+#ifndef CHTYPES_AUTHORING_H
+#define CHTYPES_AUTHORING_H
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace chtypes {
+
+class Authoring {
+public:
+    // Adds the three subcommands to the tool's command line. The data file
+    // of export comes from the tool's --file (before or after the
+    // subcommand), else CHANNELTYPE_DATA_FILE, else the default.
+    explicit Authoring(CLI::App& app);
+
+    // True when one of the three was given.
+    bool Parsed() const;
+
+    // Runs the one that was given, after the tool has applied --file.
+    // `listJson` is the tool's --json flag, which none of them takes.
+    int Run(bool listJson);
+
+private:
+    int RunExport();
+    int RunImport();
+    int RunDiff();
+
+    CLI::App* export_;
+    CLI::App* import_;
+    CLI::App* diff_;
+    std::string exportFormat_ = "xml";
+    std::string exportOutput_;
+    std::string importFile_;
+    std::string importOutput_;
+    std::vector<std::string> diffFiles_;
+    std::string diffFormat_ = "text";
+    bool diffLookups_ = false;
+};
+
+// Writes the bytes to `path` through a temporary file beside it that is
+// renamed over it once complete; on failure nothing is left behind and
+// `error` says why.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+} // namespace chtypes
+
+#endif

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// chtypes diff: what changes for clients between two catalogues, each as the
+// loader built it.
+#ifndef CHTYPES_DIFF_H
+#define CHTYPES_DIFF_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Channel {
+class CChannelTypeConfigInfo;
+namespace Doc {
+class PreparedText;
+}
+} // namespace Channel
+
+namespace chtypes {
+
+// A place in a catalogue: a main type's position, a named group's position
+// (-1: the unnamed group) and a sub-type's position in that group; -1 where
+// it does not apply.
+struct CatalogueRef {
+    int main = -1;
+    int group = -1;
+    int sub = -1;
+};
+
+struct Change {
+    enum Kind {
+        MainTypeAdded,
+        MainTypeRemoved,
+        MainTypeMoved,
+        MainTypeRenamed,
+        DefaultItemChanged,
+        ClassificationChanged,
+        GroupAdded,
+        GroupRemoved,
+        GroupRenamed,
+        SubTypeAdded,
+        SubTypeRemoved,
+        SubTypeRenamed,
+        SubTypeMoved,     // to another group
+        SubTypeReordered, // within its group
+        // What the three lookups answer.
+        LookupMainTypeName,
+        LookupSubTypeName,
+        LookupDefaultId
+    } kind;
+    unsigned typeId = 0;
+    int typeOccurrence = 1; // 2 and up: a later main type with the same type id
+    std::uint32_t subTypeId = 0;
+    int subTypeOccurrence = 1; // within the main type
+    int group = 0;             // position of the group, from 1 (group changes)
+    // Names (UTF-8, as stored), numbers or group names before and after;
+    // hasBefore / hasAfter false for a lookup's miss or the unnamed group.
+    std::string before, after;
+    bool hasBefore = true, hasAfter = true;
+    CatalogueRef old, now;
+};
+
+// Source lines of a document's records, in catalogue order, from the same
+// walk that the loader runs.
+struct DocumentLines {
+    struct MainType {
+        int line = 0;
+        std::vector<int> groups;
+        std::vector<std::vector<int>> groupSubTypes;
+        std::vector<int> subTypes; // the unnamed group
+    };
+    std::vector<MainType> mainTypes;
+    // The line of a place; 0 when it is not known.
+    int Line(const CatalogueRef& ref) const;
+};
+
+// Reads the lines of the records that the walk accepts; false when the text
+// does not parse.
+bool ReadDocumentLines(Channel::Doc::PreparedText& text, DocumentLines& lines);
+
+// Main types matched by type id and occurrence, groups by position,
+// sub-types by id and occurrence within the main type. Linear in the size
+// of the catalogues (plus a longest-increasing-run search over what matched,
+// for the order). No change exactly when the two are equal.
+std::vector<Change> DiffStructure(Channel::CChannelTypeConfigInfo& old, Channel::CChannelTypeConfigInfo& now);
+
+// Every answer of GetMainTypeName, GetMainTypeDefaultID and GetSubTypeName
+// that differs, over the type ids of either catalogue and the sub-type ids
+// under them.
+std::vector<Change> DiffLookups(Channel::CChannelTypeConfigInfo& old, Channel::CChannelTypeConfigInfo& now);
+
+struct DiffSide {
+    std::string shown;                    // the file name for messages
+    const DocumentLines* lines = nullptr; // may be null
+};
+
+// One change per line, "OLD:LINE: NEW:LINE: type 3: renamed "a" to "b"",
+// everything from a document escaped.
+std::string FormatDiffText(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now);
+
+// {"old": ..., "new": ..., "changes": [...]}, ASCII only.
+std::string FormatDiffJson(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now);
+
+} // namespace chtypes
+
+#endif
