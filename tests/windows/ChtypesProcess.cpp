@@ -72,13 +72,19 @@ DWORD Start(const std::vector<std::wstring>& args, const std::wstring& workDir, 
     return code;
 }
 
-std::string ReadAll(const std::wstring& path)
+} // namespace
+
+std::string ReadFileBytes(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 std::wstring ProgramDirectory()
 {
@@ -124,8 +130,8 @@ Run RunChtypes(const std::vector<std::wstring>& args, const std::wstring& workDi
         run.exitCode = Start(args, workDir, in.get(), out.get(), err.get());
     }
     SetEnvironmentVariableW(L"CHANNELTYPE_DATA_FILE", nullptr);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
+    run.out = ReadFileBytes(outPath);
+    run.err = ReadFileBytes(errPath);
     DeleteFileW(outPath.c_str());
     DeleteFileW(errPath.c_str());
     return run;

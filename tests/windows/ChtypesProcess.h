@@ -20,6 +20,10 @@ std::string Utf8(const std::wstring& text);
 // UTF-16 form of UTF-8 text, by the system's own conversion.
 std::wstring Wide(const std::string& text);
 
+// A file's bytes, and a file of these bytes, by wide name.
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
 struct Run {
     DWORD exitCode = 0xFFFFFFFF; // that value also when the process did not end in time
     std::string out;             // the bytes written, when redirected to files

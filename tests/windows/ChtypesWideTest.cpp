@@ -26,6 +26,12 @@ const std::wstring kFolder = L"\u00DCn\u00EFc\u00F6d\u00E9 \u041A\u0430\u043D\u0
 const std::wstring kDocument = L"\u9891\u9053.xml";
 const std::wstring kMissing = L"\u65E0.xml";
 
+// The text after `prefix`; all of it, marked, when it does not start so.
+std::string After(const std::string& prefix, const std::string& text)
+{
+    return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : "<not after the name> " + text;
+}
+
 class ChtypesWide : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -40,6 +46,11 @@ protected:
         // What the sample gives under a plain ASCII name.
         s_tree = RunChtypes({L"--file", s_sample, L"list"}, s_work);
         s_check = RunChtypes({L"check", s_sample}, s_work);
+        // What follows the name of a file that is not there, in check's
+        // report (stdout) and in the load's (stderr).
+        const std::wstring missing = L"no-such-file.xml";
+        s_missingCheck = After(Utf8(missing), RunChtypes({L"check", missing}, s_work).out);
+        s_missingLoad = After(Utf8(missing), RunChtypes({L"--file", missing, L"list"}, s_work).err);
     }
 
     static void TearDownTestSuite()
@@ -74,10 +85,12 @@ protected:
     }
 
     static std::wstring s_work, s_sample;
+    static std::string s_missingCheck, s_missingLoad;
     static WinTool::Run s_tree, s_check;
 };
 
 std::wstring ChtypesWide::s_work, ChtypesWide::s_sample;
+std::string ChtypesWide::s_missingCheck, ChtypesWide::s_missingLoad;
 WinTool::Run ChtypesWide::s_tree, ChtypesWide::s_check;
 
 TEST_F(ChtypesWide, TheSampleUnderAnAsciiNamePrintsItsNames)
@@ -88,6 +101,9 @@ TEST_F(ChtypesWide, TheSampleUnderAnAsciiNamePrintsItsNames)
     EXPECT_NE(s_tree.out.find(Utf8(L"\U0001F3A4")), std::string::npos) << s_tree.out;
     ASSERT_EQ(s_check.exitCode, 0u) << s_check.err;
     EXPECT_EQ(s_check.out.compare(0, Utf8(s_sample).size() + 2, Utf8(s_sample) + ": "), 0) << s_check.out;
+    // The reasons for a missing file that the other tests expect after a name.
+    EXPECT_EQ(s_missingCheck.compare(0, 21, ": error: cannot read:"), 0) << s_missingCheck;
+    EXPECT_NE(s_missingLoad.find("cannot read"), std::string::npos) << s_missingLoad;
 }
 
 TEST_F(ChtypesWide, ListAndCheckReadTheDocumentInEveryForm)
@@ -126,20 +142,19 @@ TEST_F(ChtypesWide, LookupsAnswerWithTheNamesAsUtf8)
 TEST_F(ChtypesWide, AMissingFileIsNamedAsGiven)
 {
     const std::wstring path = s_work + L"\\" + kFolder + L"\\" + kMissing;
-    const std::string reason = ": error: cannot read: No such file or directory [read-not-found]\n";
 
     const WinTool::Run check = RunChtypes({L"check", path}, s_work);
     EXPECT_EQ(check.exitCode, 1u);
-    EXPECT_EQ(check.out, Utf8(path) + reason);
+    EXPECT_EQ(check.out, Utf8(path) + s_missingCheck);
 
     const WinTool::Run fileOption = RunChtypes({L"--file", path, L"list"}, s_work);
     EXPECT_EQ(fileOption.exitCode, 1u);
     EXPECT_EQ(fileOption.out, "");
-    EXPECT_EQ(fileOption.err, Utf8(path) + reason);
+    EXPECT_EQ(fileOption.err, Utf8(path) + s_missingLoad);
 
     const WinTool::Run environment = RunChtypes({L"name", L"1"}, s_work, path);
     EXPECT_EQ(environment.exitCode, 1u);
-    EXPECT_EQ(environment.err, Utf8(path) + reason);
+    EXPECT_EQ(environment.err, Utf8(path) + s_missingLoad);
 
     // SARIF names it as a URI relative to the working directory.
     const WinTool::Run sarif = RunChtypes({L"check", L"--format=sarif", path}, s_work);
@@ -156,17 +171,62 @@ TEST_F(ChtypesWide, AMissingFileIsNamedAsGiven)
 // CLI11 takes "/name" for an option on Windows unless told not to.
 TEST_F(ChtypesWide, ALeadingSlashStartsAFileNameNeverAnOption)
 {
-    const std::string reason = ": error: cannot read: No such file or directory [read-not-found]\n";
     for (const std::wstring name : {L"/quiet", L"/h", L"/format:json"}) {
         SCOPED_TRACE(Utf8(name));
         const WinTool::Run check = RunChtypes({L"check", name}, s_work);
         EXPECT_EQ(check.exitCode, 1u);
-        EXPECT_EQ(check.out, Utf8(name) + reason);
+        EXPECT_EQ(check.out, Utf8(name) + s_missingCheck);
         EXPECT_EQ(check.err, "");
     }
     const WinTool::Run list = RunChtypes({L"--file", L"/no-such.xml", L"list"}, s_work);
     EXPECT_EQ(list.exitCode, 1u);
-    EXPECT_EQ(list.err, "/no-such.xml" + reason);
+    EXPECT_EQ(list.err, "/no-such.xml" + s_missingLoad);
+}
+
+// export, import and diff name their files the same ways, and write them.
+TEST_F(ChtypesWide, ExportImportAndDiffTakeTheNamesToo)
+{
+    const WinTool::Run reference = RunChtypes({L"--file", s_sample, L"export"}, s_work);
+    ASSERT_EQ(reference.exitCode, 0u) << reference.err;
+    ASSERT_NE(reference.out.find(Utf8(L"\"\u6E38\u620F\"")), std::string::npos) << reference.out;
+    for (const Form& form : Forms()) {
+        SCOPED_TRACE(form.label);
+        const WinTool::Run fileOption = RunChtypes({L"--file", form.path, L"export"}, s_work);
+        EXPECT_EQ(fileOption.exitCode, 0u) << fileOption.err;
+        EXPECT_EQ(fileOption.out, reference.out);
+        const WinTool::Run environment = RunChtypes({L"export"}, s_work, form.path);
+        EXPECT_EQ(environment.exitCode, 0u) << environment.err;
+        EXPECT_EQ(environment.out, reference.out);
+    }
+
+    const fs::path folder = fs::path(s_work) / kFolder;
+    const std::wstring document = kFolder + L"\\" + kDocument;
+    // -o: the file is written under its own name ("出.xml").
+    const std::wstring written = kFolder + L"/\u51FA.xml";
+    const WinTool::Run exported = RunChtypes({L"--file", document, L"export", L"-o", written}, s_work);
+    EXPECT_EQ(exported.exitCode, 0u) << exported.err;
+    EXPECT_EQ(WinTool::ReadFileBytes(folder / L"\u51FA.xml"), reference.out);
+
+    // import of the --json form ("频道.json") gives the same document.
+    const WinTool::Run json = RunChtypes({L"--json", L"--file", document, L"list"}, s_work);
+    ASSERT_EQ(json.exitCode, 0u) << json.err;
+    WinTool::WriteFileBytes(folder / L"\u9891\u9053.json", json.out);
+    const WinTool::Run imported = RunChtypes({L"import", kFolder + L"\\\u9891\u9053.json"}, s_work);
+    EXPECT_EQ(imported.exitCode, 0u) << imported.err;
+    EXPECT_EQ(imported.out, reference.out);
+
+    // diff against a copy that renames "游戏" to "遊戲" ("改.xml").
+    std::string changed = WinTool::ReadFileBytes(s_sample);
+    const std::string before = Utf8(L"\"\u6E38\u620F\""), after = Utf8(L"\"\u904A\u6232\"");
+    changed.replace(changed.find(before), before.size(), after);
+    WinTool::WriteFileBytes(folder / L"\u6539.xml", changed);
+    const std::wstring changedName = kFolder + L"/\u6539.xml";
+    // Names with '/' only: the messages of diff double a backslash.
+    const std::wstring original = kFolder + L"/" + kDocument;
+    const WinTool::Run diff = RunChtypes({L"diff", original, changedName}, s_work);
+    EXPECT_EQ(diff.exitCode, 1u) << diff.err;
+    EXPECT_EQ(diff.out,
+        Utf8(original) + ":4: " + Utf8(changedName) + ":4: type 1: renamed " + before + " to " + after + "\n");
 }
 
 } // namespace

@@ -141,11 +141,19 @@ void TestChtypes()
     const std::wstring document = folder + L"\\\u9891\u9053.xml"; // "频道.xml"
     fs::copy_file(WinTool::ProgramDirectory() + L"channeltype.xml", fs::path(work) / document);
 
+    // An import whose one report names its file ("坏.json").
+    const std::wstring badJson = folder + L"\\\u574F.json";
+    WinTool::WriteFileBytes(work + L"\\" + badJson,
+        "{\"mainTypes\": [{\"typeId\": 256, \"name\": \"x\", \"defaultItem\": 1, \"classified\": true}]}");
+
     const std::vector<std::vector<std::wstring>> commands = {
         {L"--color", L"never", L"--file", document, L"list"},
         {L"--file", document, L"name", L"10"},
         {L"--color", L"never", L"check", document, folder + L"\\\u65E0.xml"}, // and "无.xml", missing
         {L"--color", L"never", L"--file", folder + L"\\\u65E0.xml", L"list"},
+        {L"--file", document, L"export"},
+        {L"--color", L"never", L"diff", document, folder + L"\\\u65E0.xml"},
+        {L"--color", L"never", L"import", badJson},
     };
     for (const std::vector<std::wstring>& args : commands) {
         std::string what = "chtypes";
