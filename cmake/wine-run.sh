@@ -4,6 +4,7 @@
 #
 #   wine-run.sh PREFIX_DIR PROGRAM.exe [ARGS...]
 #   wine-run.sh PREFIX_DIR --init        create the prefix and return
+#   WINE_RUN_DIRECT=1 wine-run.sh ...     run without capturing the streams
 #
 # PREFIX_DIR is a private WINEPREFIX (kept in the build tree), created on
 # first use. Console programs only: no display is used and Wine's own
@@ -20,6 +21,10 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY=
+# Wine converts the command line, the environment and file names between
+# Unix and Windows with the locale's character set: UTF-8, whatever the
+# caller's locale, so that no name outside ASCII is lost on the way.
+export LC_ALL=C.UTF-8
 
 if [ -z "${WINE:-}" ]; then
     for w in wine wine64 /usr/lib/wine/wine64; do
@@ -50,6 +55,12 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 
 [ "$1" = "--init" ] && exit 0
+
+# WINE_RUN_DIRECT=1: the program keeps the streams it is given, so that a
+# terminal gives it Wine's console; no retry.
+if [ -n "${WINE_RUN_DIRECT:-}" ]; then
+    exec "$WINE" "$@"
+fi
 
 # Wine's own process teardown now and then trips an assertion of the Linux
 # dynamic loader ("Inconsistency detected by ld.so: dl-fini.c") after the

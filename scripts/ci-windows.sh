@@ -62,8 +62,14 @@ cmake --build "$nativebuild" --target chtypes >/dev/null
 
 compare_dir=$(mktemp -d)
 trap 'rm -rf "$compare_dir"' EXIT
+# Also a document whose folder and name lie outside every ANSI code page,
+# named from the root with '/' (which must not start an option).
+unicode_doc="$compare_dir/目录Ünïcödé/频道.xml"
+mkdir -p "${unicode_doc%/*}"
+cp data/channeltype.xml "$unicode_doc"
 compared=0
-for args in "--file data/channeltype.xml" "--json --file data/channeltype.xml"; do
+for args in "--file data/channeltype.xml" "--json --file data/channeltype.xml" \
+    "--file $unicode_doc list" "check $unicode_doc" "--file $unicode_doc name 10"; do
     read -r -a argv <<<"$args"
     "$nativebuild/bin/chtypes" "${argv[@]}" >"$compare_dir/linux.out"
     wine_run "$winbuild/bin/chtypes.exe" "${argv[@]}" >"$compare_dir/windows.out"
@@ -75,7 +81,7 @@ for args in "--file data/channeltype.xml" "--json --file data/channeltype.xml"; 
     [ -s "$compare_dir/linux.out" ] || { echo "$prog: chtypes $args printed nothing" >&2; exit 1; }
     compared=$((compared + 1))
 done
-say "chtypes.exe prints the same catalogue as chtypes ($compared outputs compared)"
+say "chtypes.exe prints what chtypes prints ($compared outputs compared)"
 
 # --- The release ZIP -------------------------------------------------------------
 

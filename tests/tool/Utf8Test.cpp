@@ -106,4 +106,46 @@ TEST(ShowBytes, EscapesWhatIsNoCharacterAndEveryControl)
     }
 }
 
+struct Utf16Case {
+    std::u16string utf16;
+    std::string utf8;
+};
+
+// Windows' command line and file names: every UTF-16 text, unpaired
+// surrogates included, comes back exactly from its UTF-8 form.
+TEST(Utf16, RoundTripsEveryTextUnpairedSurrogatesIncluded)
+{
+    const Utf16Case cases[] = {
+        {u"", ""},
+        {u"/srv/ct/x.xml", "/srv/ct/x.xml"},
+        {u"C:\\\u00DCber\\\u9891\u9053.xml",
+            "C:\\\xC3\x9C"
+            "ber\\\xE9\xA2\x91\xE9\x81\x93.xml"},
+        {u"\U0001F3A4\uFFFF", "\xF0\x9F\x8E\xA4\xEF\xBF\xBF"},
+        // A surrogate without its other half keeps its code point's form.
+        {u"a" + std::u16string(1, char16_t(0xD800)) + u"b",
+            "a\xED\xA0\x80"
+            "b"},
+        {std::u16string(1, char16_t(0xDFFF)), "\xED\xBF\xBF"},
+        {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xED\xB0\x80\xED\xA0\x80"},
+        {std::u16string{char16_t(0xD83C), u'x', char16_t(0xDFA4)}, "\xED\xA0\xBCx\xED\xBE\xA4"},
+    };
+    for (const Utf16Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.utf8));
+        EXPECT_EQ(chtypes::FromUtf16(c.utf16), c.utf8);
+        EXPECT_EQ(chtypes::ToUtf16(c.utf8), c.utf16);
+    }
+}
+
+// Bytes that are no UTF-8 and no surrogate form each become one U+FFFD.
+TEST(Utf16, ReplacesEachByteOutsideASequence)
+{
+    const std::u16string bad(1, u'\uFFFD');
+    EXPECT_EQ(chtypes::ToUtf16("Caf\xE9"), u"Caf" + bad);
+    EXPECT_EQ(chtypes::ToUtf16("\xC0\xAF"), bad + bad);
+    EXPECT_EQ(chtypes::ToUtf16("\xF4\x90\x80\x80"), bad + bad + bad + bad);
+    EXPECT_EQ(chtypes::ToUtf16("x\xED\xA0"), u"x" + bad + bad); // a surrogate form cut short
+    EXPECT_EQ(chtypes::ToUtf16("\xE4\xB8"), bad + bad);
+}
+
 } // namespace

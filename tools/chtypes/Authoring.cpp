@@ -10,6 +10,7 @@
 
 #include "AuthoringText.h"
 #include "Check.h"
+#include "Console.h"
 #include "Diff.h"
 #include "Export.h"
 #include "Import.h"
@@ -17,6 +18,7 @@
 #include "PreparedText.h"
 #include "Print.h"
 #include "Terminal.h"
+#include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 #if defined(_WIN32)
@@ -48,6 +50,8 @@ void Error(const std::string& message)
 // Writes everything, and learns whether it arrived.
 bool WriteOut(std::FILE* stream, const std::string& text)
 {
+    if (void* console = ConsoleOf(stream)) // a console takes UTF-16 (Console.h)
+        return WriteToConsole(console, text);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
         return false;
     return std::fflush(stream) == 0 && !std::ferror(stream);
@@ -91,25 +95,15 @@ int Deliver(const std::string& document, const std::string& output)
     return 0;
 }
 
-#if defined(_WIN32)
-std::wstring FromCodePage(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-#endif
-
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error)
 {
     static unsigned counter = 0;
 #if defined(_WIN32)
-    const std::wstring target = FromCodePage(path);
+    // The UTF-8 name back into the UTF-16 it came as (see Arguments.h).
+    const std::u16string wide = ToUtf16(path);
+    const std::wstring target(wide.begin(), wide.end());
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {

@@ -10,9 +10,7 @@
 #include "Utf8.h"
 #include "host/TvrDataFileHelper.h"
 
-#if defined(_WIN32)
-#  include <windows.h>
-#else
+#if !defined(_WIN32)
 #  include "host/PathBytes.h"
 #endif
 
@@ -21,20 +19,6 @@ namespace chtypes {
 namespace {
 
 using Channel::DataFile::Reason;
-
-#if defined(_WIN32)
-// The command line's text is in the ANSI code page, as the C runtime hands
-// it to main and to the environment.
-std::wstring FromCodePage(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-#endif
 
 } // namespace
 
@@ -47,7 +31,9 @@ Input FileInput(const std::string& argument)
         return input;
     }
 #if defined(_WIN32)
-    input.path = FromCodePage(argument);
+    // The UTF-8 argument back into the UTF-16 it came as (see Arguments.h).
+    const std::u16string wide = ToUtf16(argument);
+    input.path.assign(wide.begin(), wide.end());
 #else
     input.path = argument;
 #endif

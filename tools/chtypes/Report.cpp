@@ -253,13 +253,26 @@ std::string ReportsJson(const std::vector<FileReport>& files)
 std::string RelativeUri(const std::string& path)
 {
     namespace fs = std::filesystem;
+#if defined(_WIN32)
+    // Windows paths are UTF-16: the name goes through them whole and comes
+    // back as UTF-8, where a narrow path would take the ANSI code page.
+    const std::u16string wide = ToUtf16(path);
+    fs::path relative = fs::path(std::wstring(wide.begin(), wide.end())).lexically_normal();
+#else
     fs::path relative = fs::path(path).lexically_normal();
-    if (relative.is_absolute()) {
+#endif
+    if (relative.has_root_directory()) {
+        // On Windows a path from the root ("/dir/x.xml") lies on the current drive: made whole first.
         std::error_code ignored;
-        const fs::path fromHere = relative.lexically_relative(fs::current_path(ignored));
+        const fs::path fromHere = fs::absolute(relative, ignored).lexically_relative(fs::current_path(ignored));
         relative = fromHere.empty() ? relative.relative_path() : fromHere;
     }
+#if defined(_WIN32)
+    const std::wstring generic = relative.generic_wstring();
+    const std::string text = FromUtf16(std::u16string(generic.begin(), generic.end()));
+#else
     const std::string text = relative.generic_string();
+#endif
     std::string uri;
     for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);

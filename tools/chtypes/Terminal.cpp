@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Console.h"
+
 #if defined(_WIN32)
 #  include <fcntl.h>
 #  include <io.h>
+#  include <windows.h>
+
+#  include "Utf8.h"
 #else
 #  include <unistd.h>
 #endif
@@ -25,7 +30,7 @@ void UseBinaryOutput()
 bool IsTerminal(std::FILE* stream)
 {
 #if defined(_WIN32)
-    return _isatty(_fileno(stream)) != 0;
+    return ConsoleOf(stream) != nullptr;
 #else
     return isatty(fileno(stream)) != 0;
 #endif
@@ -36,13 +41,24 @@ bool WantsColour(std::FILE* stream, ColourMode mode)
     if (mode != ColourMode::Auto)
         return mode == ColourMode::Always;
     const char* noColour = std::getenv("NO_COLOR");
-    return (!noColour || !*noColour) && IsTerminal(stream);
+    if (noColour && *noColour)
+        return false;
+#if defined(_WIN32)
+    return EnableConsoleColour(ConsoleOf(stream));
+#else
+    return IsTerminal(stream);
+#endif
 }
 
 bool SetEnvironment(const char* name, const std::string& value)
 {
 #if defined(_WIN32)
-    return _putenv_s(name, value.c_str()) == 0;
+    // The wide environment, which the data-file helper reads: a value
+    // outside the ANSI code page arrives whole.
+    const std::u16string wideName = ToUtf16(name), wideValue = ToUtf16(value);
+    return SetEnvironmentVariableW(std::wstring(wideName.begin(), wideName.end()).c_str(),
+               std::wstring(wideValue.begin(), wideValue.end()).c_str())
+        != 0;
 #else
     return setenv(name, value.c_str(), 1) == 0;
 #endif
@@ -56,6 +72,13 @@ WriteError::WriteError(int error)
 
 void Write(std::FILE* stream, const std::string& text)
 {
+    // A console takes UTF-16; files and pipes get the UTF-8 bytes.
+    if (void* console = ConsoleOf(stream)) {
+        std::fflush(stream);
+        if (!WriteToConsole(console, text) && stream == stdout)
+            throw WriteError(EIO);
+        return;
+    }
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), stream);
     if (stream == stdout && (written != text.size() || std::ferror(stream)))

@@ -104,4 +104,54 @@ std::string ShowBytes(const std::string& bytes)
     return out;
 }
 
+std::string FromUtf16(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            // What AppendCodePoint would make of it were it a character.
+            out += static_cast<char>(0xE0 | (unit >> 12));
+            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+            continue;
+        }
+        WideUtf8::AppendCodePoint(out, unit);
+    }
+    return out;
+}
+
+std::u16string ToUtf16(const std::string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::uint32_t codePoint = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = DecodeUtf8(text.data() + pos, text.size() - pos, codePoint);
+        if (length == 0 && at(pos) == 0xED && pos + 2 < text.size() && at(pos + 1) >= 0xA0 && at(pos + 1) <= 0xBF
+            && at(pos + 2) >= 0x80 && at(pos + 2) <= 0xBF) {
+            // A surrogate on its own, as FromUtf16 writes it.
+            codePoint = 0xD000u | ((at(pos + 1) & 0x3Fu) << 6) | (at(pos + 2) & 0x3Fu);
+            length = 3;
+        }
+        if (length == 0) {
+            out += u'\uFFFD';
+            ++pos;
+            continue;
+        }
+        if (codePoint >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(codePoint);
+        }
+        pos += length;
+    }
+    return out;
+}
+
 } // namespace chtypes

@@ -35,6 +35,17 @@ bool IsControl(std::uint32_t codePoint);
 // comes back unchanged.
 std::string ShowBytes(const std::string& bytes);
 
+// UTF-16 text (Windows' command line and file names) as the UTF-8 that the
+// tool holds inside, without loss: a surrogate that forms no pair, which a
+// Windows file name may hold, takes the three bytes its code point would
+// take (the generalised UTF-8 known as WTF-8), so that ToUtf16 gives back
+// exactly the text it came from.
+std::string FromUtf16(const std::u16string& text);
+
+// The reverse: well-formed UTF-8 and those three-byte surrogate forms as
+// UTF-16; every other byte that is not part of a sequence becomes U+FFFD.
+std::u16string ToUtf16(const std::string& text);
+
 } // namespace chtypes
 
 #endif

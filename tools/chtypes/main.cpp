@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Arguments.h"
 #include "Authoring.h"
 #include "Check.h"
 #include "Input.h"
@@ -240,6 +241,9 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
 int Run(int argc, char** argv)
 {
     CLI::App app("Prints, queries and checks channel type documents.", "chtypes");
+    // A leading '/' starts a file name, never an option, also on Windows.
+    // Set before any subcommand is added: each takes it from its parent.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "chtypes " + Version());
     app.footer("list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
                "the sample document installed with the library.\n"
@@ -358,7 +362,8 @@ int main(int argc, char** argv)
 {
     chtypes::UseBinaryOutput();
     try {
-        const int status = Run(argc, argv);
+        chtypes::Arguments arguments(argc, argv); // UTF-8, from the wide command line on Windows
+        const int status = Run(arguments.Count(), arguments.Values());
         chtypes::FlushStandardOutput();
         return status;
     } catch (const chtypes::WriteError& e) {
