@@ -62,7 +62,7 @@ bool WriteOut(std::FILE* stream, const std::string& text)
 // first error.
 std::string LoadFailure(const Input& input)
 {
-    const std::string shown = EscapeForDisplay(input.shown);
+    const std::string shown = ShowBytes(input.shown);
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
@@ -73,7 +73,7 @@ std::string LoadFailure(const Input& input)
             std::string where = shown + ":";
             if (d.line > 0)
                 where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
-            return where + " " + EscapeForDisplay(d.message);
+            return where + " " + ShowBytes(d.message);
         }
     return shown + ": the document did not load";
 }
@@ -89,7 +89,7 @@ int Deliver(const std::string& document, const std::string& output)
     }
     std::string why;
     if (!WriteFileAtomically(output, document, why)) {
-        Error(EscapeForDisplay(output) + ": cannot write: " + why);
+        Error(ShowBytes(output) + ": cannot write: " + why);
         return 1;
     }
     return 0;
@@ -221,7 +221,7 @@ int Authoring::RunExport()
 int Authoring::RunImport()
 {
     const Input input = FileInput(importFile_);
-    const std::string shown = EscapeForDisplay(input.shown);
+    const std::string shown = ShowBytes(input.shown);
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None) {
@@ -267,7 +267,7 @@ int Authoring::RunDiff()
     DocumentLines lines[2];
     DiffSide sides[2];
     for (int k = 0; k < 2; ++k) {
-        sides[k].shown = EscapeForDisplay(inputs[k].shown);
+        sides[k].shown = ShowBytes(inputs[k].shown);
         if (changes.empty() || diffLookups_)
             continue;
         Channel::Doc::PreparedText text;

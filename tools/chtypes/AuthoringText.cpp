@@ -76,13 +76,6 @@ void AppendEscaped(std::string& out, const std::string& text, bool quoted)
 
 } // namespace
 
-std::string EscapeForDisplay(const std::string& text)
-{
-    std::string out;
-    AppendEscaped(out, text, false);
-    return out;
-}
-
 std::string QuoteForDisplay(const std::string& text)
 {
     std::string out = "\"";

@@ -7,13 +7,9 @@
 
 namespace chtypes {
 
-// The UTF-8 text with every control (C0, DEL, C1), the line and paragraph
-// separators and the bidirectional controls written as \xNN or \uNNNN,
-// backslashes doubled, and bytes that are not UTF-8 as \xNN: one line that
-// cannot steer a terminal.
-std::string EscapeForDisplay(const std::string& text);
-
-// The same in double quotes, with the quote escaped: a name in a message.
+// A name in a message: in double quotes, with quotes and backslashes
+// escaped; bytes that are not UTF-8, C0 controls and DEL as \xNN, the other
+// controls (C1, U+2028, U+2029, bidirectional) as \uNNNN.
 std::string QuoteForDisplay(const std::string& text);
 
 } // namespace chtypes

@@ -8,6 +8,7 @@
 
 #include "AuthoringText.h"
 #include "Export.h"
+#include "Utf8.h"
 
 namespace chtypes {
 
@@ -329,10 +330,10 @@ std::string FormatImportReport(const std::string& file, const ImportReport& repo
         line += ":" + std::to_string(report.line) + ":" + std::to_string(report.column);
     line += ": ";
     if (!report.path.empty())
-        line += EscapeForDisplay(report.path) + ": ";
+        line += ShowBytes(report.path) + ": ";
     if (report.warning)
         line += "warning: ";
-    return line + EscapeForDisplay(report.message);
+    return line + ShowBytes(report.message);
 }
 
 } // namespace chtypes
