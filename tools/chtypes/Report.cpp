@@ -86,14 +86,17 @@ std::size_t PrintableRun(const char* text, std::size_t size)
 
 } // namespace
 
-std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
+void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
 {
-    // Built in one allocation: a check of a document dense with reports
-    // formats one line per report.
-    const std::string& message = diagnostic.message;
+    // Printable ASCII, as most messages are throughout, needs no escaping.
+    std::string escaped;
+    const bool plain = PrintableRun(diagnostic.message.data(), diagnostic.message.size()) == diagnostic.message.size();
+    if (!plain)
+        escaped = ShowBytes(diagnostic.message);
+    const std::string& message = plain ? diagnostic.message : escaped;
     const bool error = IsError(diagnostic);
-    char position[32];
-    char* p = position;
+    char head[48];
+    char* p = head;
     *p++ = ':';
     if (diagnostic.line > 0) {
         p = AppendNumber(p, diagnostic.line);
@@ -101,22 +104,40 @@ std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnost
         p = AppendNumber(p, diagnostic.column);
         *p++ = ':';
     }
+    *p++ = ' ';
+    const std::string none;
+    const std::string& on = colours ? (error ? colours->error : colours->warning) : none;
+    const std::string& off = colours ? colours->reset : none;
+    const char* const label = error ? "error: " : "warning: ";
+    const std::size_t labelLength = error ? 7 : 9;
+    const std::size_t headLength = static_cast<std::size_t>(p - head);
+    const std::size_t codeLength = diagnostic.code.empty() ? 0 : diagnostic.code.size() + 3;
+
+    // Sized once and filled in place: a check of a document dense with
+    // reports formats one line per report. The colour's reset goes before
+    // the label's space, as "warning:" is what it colours.
+    const std::size_t at = out.size();
+    out.resize(at + file.size() + headLength + on.size() + labelLength + off.size() + message.size() + codeLength);
+    char* o = &out[at];
+    o = std::copy_n(file.data(), file.size(), o);
+    o = std::copy_n(head, headLength, o);
+    o = std::copy_n(on.data(), on.size(), o);
+    o = std::copy_n(label, labelLength - 1, o);
+    o = std::copy_n(off.data(), off.size(), o);
+    *o++ = ' ';
+    o = std::copy_n(message.data(), message.size(), o);
+    if (codeLength != 0) {
+        *o++ = ' ';
+        *o++ = '[';
+        o = std::copy_n(diagnostic.code.data(), diagnostic.code.size(), o);
+        *o = ']';
+    }
+}
+
+std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
+{
     std::string line;
-    line.reserve(file.size() + static_cast<std::size_t>(p - position) + message.size() + diagnostic.code.size() + 32);
-    line.append(file).append(position, static_cast<std::size_t>(p - position)).push_back(' ');
-    if (colours)
-        line += error ? colours->error : colours->warning;
-    line += error ? "error:" : "warning:";
-    if (colours)
-        line += colours->reset;
-    line.push_back(' ');
-    // Printable ASCII, as most messages are throughout, needs no escaping.
-    if (PrintableRun(message.data(), message.size()) == message.size())
-        line += message;
-    else
-        line += ShowBytes(message);
-    if (!diagnostic.code.empty())
-        line.append(" [").append(ShowBytes(diagnostic.code)).push_back(']');
+    AppendDiagnostic(line, file, diagnostic, colours);
     return line;
 }
 

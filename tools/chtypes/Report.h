@@ -18,6 +18,8 @@ struct Colours;
 // unknown, no code when it has none. The message is escaped as ShowBytes
 // escapes, so that the report is one line; the file name is given escaped.
 // With colours, the label is coloured.
+// The same, appended to `out`.
+void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours);
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours = nullptr);
 
 // "FILE: 3 main types, 2 groups, 9 sub-types built; 1 warning"

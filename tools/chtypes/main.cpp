@@ -213,12 +213,16 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
         failed = failed || !result.loaded;
         warned = warned || result.Warnings() > 0;
         if (format == Format::Text) {
-            std::string lines;
-            for (const chtypes::Diagnostic& d : result.diagnostics)
-                lines += chtypes::FormatDiagnostic(report.input.shown, d, &colours) + "\n";
+            // Written in blocks as the lines are made.
+            chtypes::BlockWriter out(stdout);
+            for (const chtypes::Diagnostic& d : result.diagnostics) {
+                chtypes::AppendDiagnostic(out.Text(), report.input.shown, d, &colours);
+                out.Text() += '\n';
+                out.Spill();
+            }
             if (result.loaded && !quiet)
-                lines += chtypes::FormatSummary(report.input.shown, result) + "\n";
-            chtypes::Write(stdout, lines);
+                out.Text() += chtypes::FormatSummary(report.input.shown, result) + "\n";
+            out.Flush();
             continue;
         }
         if (format == Format::Sarif && text.Size() > 0) {
