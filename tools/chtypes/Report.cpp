@@ -105,9 +105,10 @@ void AppendDiagnostic(std::string& out, const std::string& file, const Diagnosti
         *p++ = ':';
     }
     *p++ = ' ';
-    const std::string none;
-    const std::string& on = colours ? (error ? colours->error : colours->warning) : none;
-    const std::string& off = colours ? colours->reset : none;
+    const char* const onText = colours ? (error ? colours->error : colours->warning) : "";
+    const char* const offText = colours ? colours->reset : "";
+    const std::size_t onLength = std::strlen(onText);
+    const std::size_t offLength = std::strlen(offText);
     const char* const label = error ? "error: " : "warning: ";
     const std::size_t labelLength = error ? 7 : 9;
     const std::size_t headLength = static_cast<std::size_t>(p - head);
@@ -117,13 +118,13 @@ void AppendDiagnostic(std::string& out, const std::string& file, const Diagnosti
     // reports formats one line per report. The colour's reset goes before
     // the label's space, as "warning:" is what it colours.
     const std::size_t at = out.size();
-    out.resize(at + file.size() + headLength + on.size() + labelLength + off.size() + message.size() + codeLength);
+    out.resize(at + file.size() + headLength + onLength + labelLength + offLength + message.size() + codeLength);
     char* o = &out[at];
     o = std::copy_n(file.data(), file.size(), o);
     o = std::copy_n(head, headLength, o);
-    o = std::copy_n(on.data(), on.size(), o);
+    o = std::copy_n(onText, onLength, o);
     o = std::copy_n(label, labelLength - 1, o);
-    o = std::copy_n(off.data(), off.size(), o);
+    o = std::copy_n(offText, offLength, o);
     *o++ = ' ';
     o = std::copy_n(message.data(), message.size(), o);
     if (codeLength != 0) {
