@@ -62,18 +62,21 @@ if [ -n "${WINE_RUN_DIRECT:-}" ]; then
     exec "$WINE" "$@"
 fi
 
-# Wine's own process teardown now and then trips an assertion of the Linux
-# dynamic loader ("Inconsistency detected by ld.so: dl-fini.c") after the
-# program has finished, turning a passed run into a failure. Only a run that
-# failed with that message is tried once more; every other result stands.
+# Wine itself now and then fails a run that the program did not fail: its
+# process teardown trips an assertion of the Linux dynamic loader
+# ("Inconsistency detected by ld.so: dl-fini.c"), or, on a busy machine, the
+# connection to the wineserver drops ("wine client error: ... recvmsg:
+# Connection reset by peer"). Only a run that failed with one of those
+# messages is tried once more; every other result stands.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
     rc=0
     "$WINE" "$@" >"$out" 2>"$err" || rc=$?
-    if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q 'Inconsistency detected by ld.so' "$err"; then
-        echo "${0##*/}: Wine's loader failed at process exit; running again" >&2
+    if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ] \
+        && grep -qE 'Inconsistency detected by ld\.so|wine client error:.*(recvmsg|Connection reset)' "$err" "$out"; then
+        echo "${0##*/}: Wine failed the run itself; running again" >&2
         continue
     fi
     break
