@@ -210,10 +210,15 @@ std::string Compose(std::initializer_list<std::string_view> pieces)
     std::size_t size = 0;
     for (const std::string_view piece : pieces)
         size += piece.size();
-    std::string message;
-    message.reserve(size);
-    for (const std::string_view piece : pieces)
-        message.append(piece.data(), piece.size());
+    // Sized once and filled with plain copies: the checker composes one
+    // message per report, and a document may hold hundreds of thousands.
+    std::string message(size, '\0');
+    char* out = &message[0];
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty())
+            std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
     return message;
 }
 
@@ -562,11 +567,18 @@ void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& r
 template <std::size_t N>
 void Checker::CheckAttributes(const TiXmlElement& element, const char* const (&read)[N], const char* owner)
 {
+    // Each name measured once: an element may carry many unread attributes.
+    const std::string_view elementName = element.Value();
+    const std::string_view elementHead = Head(elementName);
+    const char* const elementClosing = Closing(elementName, ">");
+    const std::string_view ownerText = owner;
     for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
-        if (!Holds(read, a->Name()))
+        if (!Holds(read, a->Name())) {
+            const std::string_view name = a->Name();
             Add(Report::UnreadAttribute, *a,
-                Compose({"attribute \"", Head(a->Name()), Closing(a->Name(), "\""), " of ", owner, " <",
-                    Head(element.Value()), Closing(element.Value(), ">"), " is not read"}));
+                Compose({"attribute \"", Head(name), Closing(name, "\""), " of ", ownerText, " <", elementHead,
+                    elementClosing, " is not read"}));
+        }
 }
 
 // The absent ones of the named attributes: "\"id\" attribute" or
