@@ -6,17 +6,19 @@
 
 #include "channel/ChannelTypeConfigInfo.h"
 
+#include "Utf8.h"
+
 namespace chtypes {
 
 namespace {
 
 const char kIndent[] = "    ";
 
-// A code point that is written as a character reference.
+// A code point that is written as a character reference: the controls that
+// chtypes never prints raw, and the byte-order mark, which TinyXML skips.
 bool NeedsReference(std::uint32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    return IsControl(c) || c == 0xFEFF;
 }
 
 void AppendReference(std::string& out, std::uint32_t c)
@@ -24,25 +26,6 @@ void AppendReference(std::string& out, std::uint32_t c)
     char text[16];
     std::snprintf(text, sizeof text, "&#x%X;", static_cast<unsigned>(c));
     out += text;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // One ASCII character of a value; false when it is not written as itself.
@@ -69,16 +52,6 @@ bool AppendAscii(std::string& out, char c)
         return false;
     out += c;
     return true;
-}
-
-void AppendCodePoint(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80 && AppendAscii(out, static_cast<char>(c)))
-        return;
-    if (NeedsReference(c))
-        AppendReference(out, c);
-    else
-        AppendUtf8(out, c);
 }
 
 void AppendAttribute(std::string& out, const char* name, const std::string& value)
@@ -115,7 +88,8 @@ void AppendAttributeValue(std::string& out, const std::string& utf8)
             }
             out.append(utf8, i, j - i);
             if (j == i) {
-                AppendCodePoint(out, lead);
+                if (!AppendAscii(out, static_cast<char>(lead)))
+                    AppendReference(out, lead);
                 ++j;
             }
             i = j;
@@ -136,23 +110,9 @@ void AppendAttributeValue(std::string& out, const std::string& utf8)
 
 void AppendAttributeValue(std::string& out, const wchar_t* wide)
 {
-    if (wide == nullptr)
-        return;
-    for (const wchar_t* p = wide; *p != L'\0'; ++p) {
-        std::uint32_t c = static_cast<std::uint32_t>(*p);
-        if (sizeof(wchar_t) == 2) {
-            c &= 0xFFFFu;
-            if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(p[1]) - 0xDC00);
-                ++p;
-            }
-        }
-        // What the host never decodes to (a lone surrogate, beyond U+10FFFF)
-        // has no UTF-8 form.
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        AppendCodePoint(out, c);
-    }
+    // The host never decodes to a lone surrogate or beyond U+10FFFF; the
+    // UTF-8 form has U+FFFD there.
+    AppendAttributeValue(out, WideToUtf8(wide));
 }
 
 std::string DocumentNumber(std::uint32_t value)
