@@ -99,27 +99,12 @@ inline std::wstring ToWide(const std::string& bytes)
 inline std::string FromWide(const wchar_t* text)
 {
     std::string out;
-    if (text == nullptr)
-        return out;
-    for (const wchar_t* p = text; *p != L'\0'; ++p) {
-        std::uint32_t unit = static_cast<std::uint32_t>(*p);
-        if (sizeof(wchar_t) == 2) {
-            unit &= 0xFFFFu;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                const std::uint32_t next = static_cast<std::uint32_t>(p[1]) & 0xFFFFu;
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    WideUtf8::AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                    ++p;
-                    continue;
-                }
-            }
-        }
-        if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
-            out += static_cast<char>(unit - kEscapeBase);
-            continue;
-        }
-        WideUtf8::AppendCodePoint(out, unit);
-    }
+    WideUtf8::ForEachCodePoint(text, [&out](std::uint32_t cp) {
+        if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF)
+            out += static_cast<char>(cp - kEscapeBase);
+        else
+            WideUtf8::AppendCodePoint(out, cp);
+    });
     return out;
 }
 

@@ -34,12 +34,13 @@ inline void AppendCodePoint(std::string& out, std::uint32_t cp)
     }
 }
 
-// UTF-8 form of zero-terminated wide text; a null pointer gives "".
-inline std::string FromWide(const wchar_t* text)
+// Calls f with each code point of zero-terminated wide text: a surrogate
+// pair of 16-bit wide text as one code point, anything else unit by unit.
+// A null pointer gives none.
+template <class F> void ForEachCodePoint(const wchar_t* text, F f)
 {
-    std::string out;
     if (text == nullptr)
-        return out;
+        return;
     for (const wchar_t* p = text; *p != L'\0'; ++p) {
         std::uint32_t unit = static_cast<std::uint32_t>(*p);
         if (sizeof(wchar_t) == 2) {
@@ -47,14 +48,21 @@ inline std::string FromWide(const wchar_t* text)
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 const std::uint32_t next = static_cast<std::uint32_t>(p[1]) & 0xFFFFu;
                 if (next >= 0xDC00 && next <= 0xDFFF) {
-                    AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                    f(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
                     ++p;
                     continue;
                 }
             }
         }
-        AppendCodePoint(out, unit);
+        f(unit);
     }
+}
+
+// UTF-8 form of zero-terminated wide text; a null pointer gives "".
+inline std::string FromWide(const wchar_t* text)
+{
+    std::string out;
+    ForEachCodePoint(text, [&out](std::uint32_t cp) { AppendCodePoint(out, cp); });
     return out;
 }
 
