@@ -192,6 +192,19 @@ template <typename Value, typename Body> channeltype_result ValueOut(Value* valu
     });
 }
 
+// One value of the main type at a position, through ValueOut.
+template <typename Value, typename Get>
+channeltype_result MainTypeValue(std::int32_t mainIndex, Value* value, Get&& get)
+{
+    return ValueOut(value, [&](Value& found) {
+        CChannelMainType* mainType = nullptr;
+        const channeltype_result result = FindMainType(mainIndex, mainType);
+        if (result == CHANNELTYPE_OK)
+            found = get(*mainType);
+        return result;
+    });
+}
+
 template <typename Unit>
 channeltype_result MainTypeName(std::int32_t mainIndex, Unit* buffer, std::size_t size, std::size_t* length)
 {
@@ -302,35 +315,19 @@ channeltype_result channeltype_main_type_count(int32_t* count)
 
 channeltype_result channeltype_main_type_id(int32_t main_index, uint8_t* type_id)
 {
-    return ValueOut(type_id, [&](std::uint8_t& value) {
-        CChannelMainType* mainType = nullptr;
-        const channeltype_result result = FindMainType(main_index, mainType);
-        if (result == CHANNELTYPE_OK)
-            value = mainType->GetTypeID();
-        return result;
-    });
+    return MainTypeValue(main_index, type_id, [](CChannelMainType& mainType) { return mainType.GetTypeID(); });
 }
 
 channeltype_result channeltype_main_type_default_id(int32_t main_index, uint32_t* default_id)
 {
-    return ValueOut(default_id, [&](std::uint32_t& value) {
-        CChannelMainType* mainType = nullptr;
-        const channeltype_result result = FindMainType(main_index, mainType);
-        if (result == CHANNELTYPE_OK)
-            value = static_cast<std::uint32_t>(mainType->GetDefaultID());
-        return result;
-    });
+    return MainTypeValue(main_index, default_id,
+        [](CChannelMainType& mainType) { return static_cast<std::uint32_t>(mainType.GetDefaultID()); });
 }
 
 channeltype_result channeltype_main_type_classified(int32_t main_index, int32_t* classified)
 {
-    return ValueOut(classified, [&](std::int32_t& value) {
-        CChannelMainType* mainType = nullptr;
-        const channeltype_result result = FindMainType(main_index, mainType);
-        if (result == CHANNELTYPE_OK)
-            value = mainType->GetHasClassify() ? 1 : 0;
-        return result;
-    });
+    return MainTypeValue(
+        main_index, classified, [](CChannelMainType& mainType) { return mainType.GetHasClassify() ? 1 : 0; });
 }
 
 channeltype_result channeltype_main_type_name(int32_t main_index, char* buffer, size_t size, size_t* length)
@@ -345,13 +342,7 @@ channeltype_result channeltype_main_type_name_utf16(int32_t main_index, uint16_t
 
 channeltype_result channeltype_group_count(int32_t main_index, int32_t* count)
 {
-    return ValueOut(count, [&](std::int32_t& value) {
-        CChannelMainType* mainType = nullptr;
-        const channeltype_result result = FindMainType(main_index, mainType);
-        if (result == CHANNELTYPE_OK)
-            value = mainType->GetSubTypeGroupCount();
-        return result;
-    });
+    return MainTypeValue(main_index, count, [](CChannelMainType& mainType) { return mainType.GetSubTypeGroupCount(); });
 }
 
 channeltype_result channeltype_group_name(
