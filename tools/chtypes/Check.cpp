@@ -941,6 +941,8 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file)
     TiXmlDocument document;
     const Doc::TextReport report = text.Parse(document, &findings);
     const char* const chars = text.Text();
+    if (report.shape.encoding == Doc::TextEncoding::Utf8)
+        result.utf8From = report.shape.encodingOffset;
     Checker checker(chars, report.shape, file, result);
     RecordingSink sink;
 

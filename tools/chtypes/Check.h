@@ -4,6 +4,7 @@
 #ifndef CHTYPES_CHECK_H
 #define CHTYPES_CHECK_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ struct CheckResult {
     int groups = 0;
     int subTypes = 0;
     std::vector<Diagnostic> diagnostics; // in document order
+    // The byte offset from which TinyXML reads the text as UTF-8 (its
+    // byte-order mark or deciding declaration), which decides how columns
+    // count; static_cast<std::size_t>(-1) when it never does.
+    std::size_t utf8From = static_cast<std::size_t>(-1);
     int Warnings() const;
 };
 

@@ -226,12 +226,9 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
             continue;
         }
         if (format == Format::Sarif && text.Size() > 0) {
-            // Where TinyXML reads UTF-8 decides how it counts columns.
-            const char* chars = text.Text();
-            const Channel::Doc::ShapeScan shape = Channel::Doc::ScanShape(chars, Channel::Doc::ScanMode::StopPastLimit);
-            report.codePointColumns = chtypes::CodePointColumns(chars,
-                shape.encoding == Channel::Doc::TextEncoding::Utf8 ? shape.encodingOffset : Channel::Doc::kNoOffset,
-                result.diagnostics);
+            // Where TinyXML reads UTF-8, as the check found it, decides how
+            // it counts columns.
+            report.codePointColumns = chtypes::CodePointColumns(text.Text(), result.utf8From, result.diagnostics);
         }
         reports.push_back(std::move(report));
     }
