@@ -12,12 +12,7 @@ cmake_minimum_required(VERSION 3.21)
 set(prefix "${WORK_DIR}/prefix")
 set(client_build "${WORK_DIR}/client")
 
-function(run step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${step} failed (${rc})")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/RunStep.cmake")
 
 # A fresh prefix each time, so a file that is no longer installed is noticed.
 file(REMOVE_RECURSE "${WORK_DIR}")

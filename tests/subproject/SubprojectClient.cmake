@@ -10,12 +10,7 @@ cmake_minimum_required(VERSION 3.21)
 
 set(client_build "${WORK_DIR}/client")
 
-function(run step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${step} failed (${rc})")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/RunStep.cmake")
 
 # A fresh build each time: the configure step is what is under test.
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -20,12 +20,7 @@ if(NOT WINE_PREFIX)
     set(WINE_PREFIX "${WORK_DIR}/_wine")
 endif()
 
-function(run step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${step} failed (${rc})")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/RunStep.cmake")
 
 function(cache_value build name out)
     file(STRINGS "${build}/CMakeCache.txt" line REGEX "^${name}:[A-Z]+=")
