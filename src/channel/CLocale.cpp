@@ -47,12 +47,11 @@ ScopedCLocale::ScopedCLocale() noexcept
     if (previous == static_cast<locale_t>(nullptr))
         return;
     previous_ = previous;
-    active_ = true;
 }
 
 ScopedCLocale::~ScopedCLocale()
 {
-    if (active_)
+    if (previous_ != nullptr)
         ::uselocale(static_cast<locale_t>(previous_));
 }
 

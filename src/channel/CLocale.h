@@ -25,13 +25,10 @@ public:
     ScopedCLocale(const ScopedCLocale&) = delete;
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
-    // True when the thread reads in the C locale inside this scope: always on
-    // POSIX; on Windows only where the C runtime offers per-thread locales.
-    bool Active() const { return active_; }
-
 private:
-    void* previous_ = nullptr; // the thread's locale before (POSIX: a locale_t)
-    bool active_ = false;
+    // The thread's locale before (POSIX: a locale_t); null when the scope
+    // changed nothing.
+    void* previous_ = nullptr;
 };
 
 } // namespace Doc
