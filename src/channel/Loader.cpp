@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // LoadTypeList: rebuilds a catalogue from the channel type document.
-#include <optional>
-
 #include <tinyxml.h>
 
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
 #include "host/TvrDataFileHelper.h"
 
+#include "CatalogueBuilder.h"
 #include "DocumentWalk.h"
 #include "PreparedText.h"
 
@@ -15,83 +14,6 @@ namespace Channel {
 
 bool CChannelTypeConfigInfo::LoadTypeList()
 {
-    // Builds one local main type per accepted main-type element and appends
-    // a copy of it to the catalogue once it is complete. A local class, so it
-    // may append through the catalogue's own list operation.
-    class BuildSink final : public Doc::WalkSink {
-    public:
-        explicit BuildSink(CChannelTypeConfigInfo& catalogue) : m_catalogue(catalogue) {}
-
-        void BeginMainType(const Doc::MainTypeEntry& entry) override
-        {
-            // One local main type serves every element: assigning a new
-            // record empties it but keeps the storage its lists grew to, so
-            // the appends of the next main type do not copy groups and
-            // sub-types again to grow. Only the copy into the list remains.
-            if (m_mainType)
-                *m_mainType = CChannelMainType();
-            else
-                m_mainType.emplace();
-            m_mainType->SetTypeID(entry.typeId);
-            m_mainType->SetDefaultID(entry.defaultId);
-            // The name string lives until the main type has been appended.
-            m_typeName.emplace(entry.name, 0, 0);
-            m_mainType->SetTypeName(*m_typeName);
-            m_mainType->SetHasClassify(entry.classified);
-            // Sub-types of a main type that is not classified go to its
-            // unnamed group; those of a classified one, to the group being read.
-            m_target = entry.classified ? nullptr : m_mainType->GetSubTypeGroup();
-        }
-
-        void EndMainType(const Doc::MainTypeEntry&) override
-        {
-            m_catalogue.PushBackMainType(*m_mainType);
-            m_typeName.reset();
-            m_target = nullptr;
-        }
-
-        void BeginGroup(const Doc::GroupEntry& entry) override
-        {
-            // Reused like the main type, for the same reason.
-            if (m_group)
-                *m_group = CChannelSubTypeGroup();
-            else
-                m_group.emplace();
-            if (entry.name != nullptr) {
-                const CMSStringEx name(entry.name, 0, 0);
-                m_group->SetGroupName(name);
-            }
-            m_target = &*m_group;
-        }
-
-        void EndGroup(const Doc::GroupEntry&) override
-        {
-            m_mainType->Push_back(*m_group);
-            m_target = nullptr;
-        }
-
-        void SubType(const Doc::SubTypeEntry& entry) override
-        {
-            // Appends an empty record and decodes the name straight into the
-            // stored one: no temporary string to share and release again.
-            // Should the decode throw, the half-filled group is never
-            // appended, since the exception ends the load.
-            m_target->Push_back(m_emptySubType);
-            stChannelSubType* stored = m_target->GetByIndex(m_target->GetCount() - 1);
-            stored->dwSubTypeID = entry.subTypeId;
-            stored->strSubTypeName = entry.name;
-        }
-
-    private:
-        CChannelTypeConfigInfo& m_catalogue;
-        // Unwinding destroys these in reverse: group, name, main type.
-        std::optional<CChannelMainType> m_mainType;
-        std::optional<CMSStringEx> m_typeName;
-        std::optional<CChannelSubTypeGroup> m_group;
-        CChannelSubTypeGroup* m_target = nullptr;
-        const stChannelSubType m_emptySubType;
-    };
-
     // Whatever way the load ends, the list holds only what this load appended.
     ClearMainTypeList();
 
@@ -129,8 +51,10 @@ bool CChannelTypeConfigInfo::LoadTypeList()
         if (elements > m_vecMainType.capacity())
             m_vecMainType.reserve(elements);
 
-        BuildSink sink(*this);
-        Doc::WalkMainTypes(*root, sink);
+        // A lambda of a member function may append through the
+        // catalogue's own list operation.
+        Doc::CatalogueBuilder build([this](const CChannelMainType& mainType) { PushBackMainType(mainType); });
+        Doc::WalkMainTypes(*root, build);
     } catch (...) {
         return false;
     }

@@ -143,14 +143,27 @@ TEST(ChtypesExport, ClassifiedTypesKeepTheirGroupsAndReadBackEqual)
     EXPECT_EQ(RunTool({"diff", file, exported}).exitCode, 0);
 }
 
+// export prints the library's own load of the document; --json the list
+// built by the walk that also checks it. Both must be the same catalogue,
+// on every document, faulty ones included.
 TEST(ChtypesExport, JsonFormatIsTheJsonListing)
 {
-    for (const std::string& file : {kSample, kDocuments + "clean.xml", kDocuments + "empty-root.xml"}) {
+    std::vector<std::string> files{kSample};
+    for (const auto& entry : std::filesystem::directory_iterator(kDocuments))
+        if (entry.path().extension() == ".xml")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    int loading = 0;
+    for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const ToolRun exported = RunTool({"export", "--format", "json", "--file", file});
-        EXPECT_EQ(exported.exitCode, 0);
-        EXPECT_EQ(exported.out, RunTool({"--json", "--file", file}).out);
+        const ToolRun listed = RunTool({"--json", "--file", file});
+        EXPECT_EQ(exported.exitCode, listed.exitCode);
+        EXPECT_EQ(exported.out, listed.out);
+        loading += listed.exitCode == 0 ? 1 : 0;
     }
+    // Most of the faulty documents still load, with their faults skipped.
+    EXPECT_GT(loading, static_cast<int>(files.size()) / 2);
 }
 
 TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The tool's UTF-8 output and validation.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,36 @@ TEST(IsValidUtf8, AcceptsWellFormedAndFindsTheFirstBadByte)
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         std::size_t bad = 99;
         EXPECT_EQ(chtypes::IsValidUtf8(c.bytes, &bad), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(bad, c.badOffset);
+        }
+        // The reading of a name, which ends at a zero byte, agrees.
+        std::size_t length = 99;
+        std::size_t badUpToZero = 99;
+        EXPECT_EQ(chtypes::IsValidUtf8UpToZero(c.bytes.c_str(), length, badUpToZero), c.valid);
+        EXPECT_EQ(length, c.bytes.size());
+        if (!c.valid) {
+            EXPECT_EQ(badUpToZero, c.badOffset);
+        }
+    }
+}
+
+// A zero byte ends a name: one inside a sequence cuts it there, and what
+// follows the zero is never read.
+TEST(IsValidUtf8UpToZero, StopsAtTheFirstZeroByte)
+{
+    const Utf8Case cases[] = {
+        {std::string("ab\0\xFF", 4), true, 0},
+        {std::string("\xE4\xB8\xAD\0\x80", 5), true, 0},
+        {std::string("x\xE4\0\xAD", 4), false, 1},
+        {std::string("\xF0\x9F\x8E\0", 4), false, 0},
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        std::size_t length = 99;
+        std::size_t bad = 99;
+        EXPECT_EQ(chtypes::IsValidUtf8UpToZero(c.bytes.c_str(), length, bad), c.valid);
+        EXPECT_EQ(length, std::strlen(c.bytes.c_str()));
         if (!c.valid) {
             EXPECT_EQ(bad, c.badOffset);
         }

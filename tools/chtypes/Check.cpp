@@ -366,34 +366,56 @@ public:
     std::vector<SubTypeSeen> subTypes;
     int groups = 0;
 
+    // Tells `also` (unless null) every finding after recording it.
+    explicit RecordingSink(Channel::Doc::WalkSink* also) : m_also(also) {}
+
     void BeginMainType(const MainTypeEntry& entry) override
     {
         events.push_back({entry.element, Role::MainType, entry.classified});
         mainTypes.emplace_back(entry.typeId, entry.element);
         m_typeId = entry.typeId;
+        if (m_also)
+            m_also->BeginMainType(entry);
     }
-    void EndMainType(const MainTypeEntry&) override {}
+    void EndMainType(const MainTypeEntry& entry) override
+    {
+        if (m_also)
+            m_also->EndMainType(entry);
+    }
     void BeginGroup(const GroupEntry& entry) override
     {
         events.push_back({entry.element, Role::Group, false});
         ++groups;
+        if (m_also)
+            m_also->BeginGroup(entry);
     }
-    void EndGroup(const GroupEntry&) override {}
+    void EndGroup(const GroupEntry& entry) override
+    {
+        if (m_also)
+            m_also->EndGroup(entry);
+    }
     void SubType(const SubTypeEntry& entry) override
     {
         events.push_back({entry.element, Role::SubType, false});
         subTypes.push_back({m_typeId, entry.subTypeId, entry.element});
+        if (m_also)
+            m_also->SubType(entry);
     }
-    void SkippedMainType(const TiXmlElement& element, const char*) override
+    void SkippedMainType(const TiXmlElement& element, const char* missing) override
     {
         events.push_back({&element, Role::SkippedMainType, false});
+        if (m_also)
+            m_also->SkippedMainType(element, missing);
     }
-    void SkippedSubType(const TiXmlElement& element, const char*) override
+    void SkippedSubType(const TiXmlElement& element, const char* missing) override
     {
         events.push_back({&element, Role::SkippedSubType, false});
+        if (m_also)
+            m_also->SkippedSubType(element, missing);
     }
 
 private:
+    Channel::Doc::WalkSink* m_also;
     unsigned char m_typeId = 0;
 };
 
@@ -642,17 +664,13 @@ void Checker::CheckName(const TiXmlElement& element, const char* attribute)
     const TiXmlAttribute* a = FindAttribute(element, attribute);
     if (!a)
         return;
-    const std::string& name = a->ValueStr();
-    const std::size_t length = std::strlen(name.c_str()); // the loader reads up to a zero byte
-    bool ascii = true;
-    for (std::size_t i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(name[i]) < 0x80;
-    if (ascii)
-        return;
-    const std::string read = name.substr(0, length);
+    // The loader reads up to a zero byte.
+    const char* const value = a->Value();
+    std::size_t length = 0;
     std::size_t bad = 0;
-    if (IsValidUtf8(read, &bad))
+    if (IsValidUtf8UpToZero(value, length, bad))
         return;
+    const std::string read(value, length);
     // The bytes from the first bad one up to the next ASCII byte (four at most).
     std::string bytes;
     for (std::size_t i = bad; i < read.size() && i < bad + 4 && static_cast<unsigned char>(read[i]) >= 0x80; ++i)
@@ -782,16 +800,30 @@ void Checker::CheckDuplicates(const RecordingSink& sink)
         else
             first = mainType.second;
     }
-    std::unordered_map<std::uint64_t, const TiXmlElement*> subIds;
-    subIds.reserve(sink.subTypes.size());
+    // The first element of each (type id, sub-type id), in an open-addressed
+    // table at most half full: one probe or two for most sub-types, where a
+    // node-based map allocates for each.
+    struct Slot {
+        std::uint64_t key;
+        const TiXmlElement* first; // null: empty
+    };
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * sink.subTypes.size())
+        ++bits;
+    std::vector<Slot> slots(std::size_t{1} << bits, Slot{0, nullptr});
+    const std::size_t mask = slots.size() - 1;
     for (const SubTypeSeen& sub : sink.subTypes) {
         const std::uint64_t key = (std::uint64_t{sub.typeId} << 32) | sub.id;
-        const auto first = subIds.emplace(key, sub.element);
-        if (!first.second)
-            Add(Report::DuplicateSubTypeId, *sub.element,
-                "duplicate sub-type id " + std::to_string(sub.id) + " in type " + std::to_string(sub.typeId)
-                    + " (first on line " + std::to_string(first.first->second->Row())
-                    + "): the lookup finds the first");
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (slots[at].first && slots[at].key != key)
+            at = (at + 1) & mask;
+        if (!slots[at].first) {
+            slots[at] = Slot{key, sub.element};
+            continue;
+        }
+        Add(Report::DuplicateSubTypeId, *sub.element,
+            "duplicate sub-type id " + std::to_string(sub.id) + " in type " + std::to_string(sub.typeId)
+                + " (first on line " + std::to_string(slots[at].first->Row()) + "): the lookup finds the first");
     }
 }
 
@@ -927,7 +959,7 @@ int CheckResult::Warnings() const
         diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
 }
 
-CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file)
+CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc::WalkSink* also)
 {
     CheckResult result;
 
@@ -944,7 +976,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file)
     if (report.shape.encoding == Doc::TextEncoding::Utf8)
         result.utf8From = report.shape.encodingOffset;
     Checker checker(chars, report.shape, file, result);
-    RecordingSink sink;
+    RecordingSink sink(also);
 
     switch (report.outcome) {
     case Doc::TextOutcome::TooDeep:

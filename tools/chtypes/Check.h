@@ -11,7 +11,8 @@
 namespace Channel {
 namespace Doc {
 class PreparedText;
-}
+class WalkSink;
+} // namespace Doc
 } // namespace Channel
 
 namespace chtypes {
@@ -103,8 +104,12 @@ struct CheckResult {
 
 // Checks one document as the loader reads it: the same prepared text,
 // parsed once. `file` names it in the commands that the reports suggest
-// (an iconv that converts it); "-" is standard input.
-CheckResult CheckDocument(Channel::Doc::PreparedText& text, const std::string& file = "FILE");
+// (an iconv that converts it); "-" is standard input. When the document
+// loads, `also` (unless null) is told the same walk as the checker, element
+// by element, so that one reading serves a check and what the loader builds;
+// what it throws ends the check.
+CheckResult CheckDocument(
+    Channel::Doc::PreparedText& text, const std::string& file = "FILE", Channel::Doc::WalkSink* also = nullptr);
 
 // The same for the bytes of a document, exactly as a data file holds them.
 CheckResult CheckDocument(const std::string& bytes, const std::string& file = "FILE");

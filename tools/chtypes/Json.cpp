@@ -50,18 +50,15 @@ void AppendJsonString(std::string& out, const wchar_t* text)
     // Characters are encoded into a small block on the stack and appended
     // a block at a time: one append per block, not per byte.
     char block[256];
-    std::size_t used = 0;
-    block[used++] = '"';
+    char* o = block;
+    char* const last = block + sizeof block - 8; // room for one character more
+    *o++ = '"';
     for (const wchar_t* p = text; p && *p != L'\0'; ++p) {
-        if (used > sizeof block - 8) {
-            out.append(block, used);
-            used = 0;
+        if (o > last) {
+            out.append(block, static_cast<std::size_t>(o - block));
+            o = block;
         }
         std::uint32_t unit = static_cast<std::uint32_t>(*p);
-        if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
-            block[used++] = static_cast<char>(unit);
-            continue;
-        }
         // Surrogate pairs as WideUtf8::FromWide joins them.
         if (sizeof(wchar_t) == 2) {
             unit &= 0xFFFFu;
@@ -73,28 +70,53 @@ void AppendJsonString(std::string& out, const wchar_t* text)
                 }
             }
         }
-        if (unit < 0x7F || IsControl(unit)) {
-            out.append(block, used);
-            used = 0;
-            AppendEscaped(out, unit);
+        // By size, so that a character takes a few comparisons: the
+        // controls (C0, DEL, C1, and those IsControl names between U+2028
+        // and U+2069), quotes and backslashes are escaped, what is no
+        // character becomes U+FFFD.
+        if (unit < 0x80) {
+            if (unit >= 0x20 && unit != 0x7F && unit != '"' && unit != '\\') {
+                *o++ = static_cast<char>(unit);
+                continue;
+            }
+        } else if (unit < 0x800) {
+            if (unit > 0x9F) {
+                o[0] = static_cast<char>(0xC0 | (unit >> 6));
+                o[1] = static_cast<char>(0x80 | (unit & 0x3F));
+                o += 2;
+                continue;
+            }
+        } else if (unit < 0x10000) {
+            if (unit < 0x2028 || unit > 0x2069 || !IsControl(unit)) {
+                if (unit >= 0xD800 && unit <= 0xDFFF)
+                    unit = 0xFFFD;
+                o[0] = static_cast<char>(0xE0 | (unit >> 12));
+                o[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                o[2] = static_cast<char>(0x80 | (unit & 0x3F));
+                o += 3;
+                continue;
+            }
+        } else {
+            if (unit > 0x10FFFF) {
+                o[0] = '\xEF';
+                o[1] = '\xBF';
+                o[2] = '\xBD';
+                o += 3;
+                continue;
+            }
+            o[0] = static_cast<char>(0xF0 | (unit >> 18));
+            o[1] = static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
+            o[2] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            o[3] = static_cast<char>(0x80 | (unit & 0x3F));
+            o += 4;
             continue;
         }
-        if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF)
-            unit = 0xFFFD;
-        if (unit < 0x800) {
-            block[used++] = static_cast<char>(0xC0 | (unit >> 6));
-        } else if (unit < 0x10000) {
-            block[used++] = static_cast<char>(0xE0 | (unit >> 12));
-            block[used++] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        } else {
-            block[used++] = static_cast<char>(0xF0 | (unit >> 18));
-            block[used++] = static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
-            block[used++] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        }
-        block[used++] = static_cast<char>(0x80 | (unit & 0x3F));
+        out.append(block, static_cast<std::size_t>(o - block));
+        o = block;
+        AppendEscaped(out, unit);
     }
-    block[used++] = '"';
-    out.append(block, used);
+    *o++ = '"';
+    out.append(block, static_cast<std::size_t>(o - block));
 }
 
 } // namespace chtypes

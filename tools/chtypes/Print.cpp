@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Print.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "Json.h"
@@ -10,6 +11,16 @@
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace chtypes {
+
+int MainTypes::Count() const
+{
+    return m_catalogue ? m_catalogue->GetMainTypeCount() : static_cast<int>(m_list->size());
+}
+
+Channel::CChannelMainType& MainTypes::At(int index) const
+{
+    return m_catalogue ? *m_catalogue->GetMainTypeByIndex(index) : (*m_list)[static_cast<std::size_t>(index)];
+}
 
 std::string QuotedName(const std::string& utf8)
 {
@@ -52,14 +63,14 @@ void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, cons
 
 } // namespace
 
-std::string CatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colours& colours)
+std::string CatalogueTree(MainTypes catalogue, const Colours& colours)
 {
     std::string out;
-    const int count = catalogue.GetMainTypeCount();
+    const int count = catalogue.Count();
     if (count == 0)
         return "(no main types)\n";
     for (int i = 0; i < count; ++i) {
-        Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
+        Channel::CChannelMainType* type = &catalogue.At(i);
         out += std::string(colours.bold) + "type " + std::to_string(type->GetTypeID()) + "  "
             + QuotedName(WideToUtf8(type->GetTypeName())) + colours.reset + colours.dim + "  default item "
             + std::to_string(type->GetDefaultID()) + (type->GetHasClassify() ? ", classified" : ", not classified")
@@ -116,6 +127,31 @@ public:
         m_text += "\": ";
     }
     void Number(unsigned long value) { m_text += std::to_string(value); }
+    // One sub-type object as the next element of the array open now, the
+    // same text as Element, Open, two Keys and Close make, in a few appends:
+    // a large catalogue is mostly sub-types.
+    void SubTypeElement(unsigned long id, const wchar_t* name)
+    {
+        if (m_subTypeDepth != m_depth) {
+            const std::string outer(static_cast<std::size_t>(m_depth) * 2, ' ');
+            const std::string inner = outer + "  ";
+            m_subTypeHead = "\n" + outer + "{\n" + inner + "\"id\": ";
+            m_subTypeMiddle = ",\n" + inner + "\"name\": ";
+            m_subTypeTail = "\n" + outer + "}";
+            m_subTypeDepth = m_depth;
+        }
+        if (!m_first)
+            m_text += ',';
+        m_text += m_subTypeHead;
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, id);
+        m_text.append(digits, static_cast<std::size_t>(written.ptr - digits));
+        m_text += m_subTypeMiddle;
+        AppendJsonString(m_text, name);
+        m_text += m_subTypeTail;
+        m_first = false;
+        m_out.Spill();
+    }
     void Boolean(bool value) { m_text += value ? "true" : "false"; }
     void String(const wchar_t* text) { AppendJsonString(m_text, text); }
 
@@ -134,6 +170,9 @@ private:
     std::string& m_text;
     int m_depth = 0;
     bool m_first = true;
+    // SubTypeElement's text around the id and the name, for one depth.
+    int m_subTypeDepth = -1;
+    std::string m_subTypeHead, m_subTypeMiddle, m_subTypeTail;
 };
 
 void WriteSubTypes(JsonLayout& json, Channel::CChannelSubTypeGroup& group)
@@ -141,28 +180,22 @@ void WriteSubTypes(JsonLayout& json, Channel::CChannelSubTypeGroup& group)
     json.Key("subtypes");
     json.Open('[');
     for (int i = 0; i < group.GetCount(); ++i) {
-        Channel::stChannelSubType* sub = group.GetByIndex(i);
-        json.Element();
-        json.Open('{');
-        json.Key("id");
-        json.Number(sub->dwSubTypeID);
-        json.Key("name");
-        json.String(sub->strSubTypeName);
-        json.Close('}');
+        const Channel::stChannelSubType* sub = group.GetByIndex(i);
+        json.SubTypeElement(sub->dwSubTypeID, sub->strSubTypeName);
     }
     json.Close(']');
 }
 
 } // namespace
 
-void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter& out)
+void WriteCatalogueJson(MainTypes catalogue, BlockWriter& out)
 {
     JsonLayout json(out);
     json.Open('{');
     json.Key("mainTypes");
     json.Open('[');
-    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
-        Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        Channel::CChannelMainType* type = &catalogue.At(i);
         json.Element();
         json.Open('{');
         json.Key("typeId");
@@ -198,7 +231,7 @@ void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter&
     out.Flush();
 }
 
-std::string CatalogueJson(Channel::CChannelTypeConfigInfo& catalogue)
+std::string CatalogueJson(MainTypes catalogue)
 {
     std::string document;
     BlockWriter out(document);

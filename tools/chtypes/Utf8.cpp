@@ -4,6 +4,7 @@
 #include "host/WideUtf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace chtypes {
 
@@ -60,12 +61,54 @@ std::string WideToUtf8(const wchar_t* text)
     return WideUtf8::FromWide(text);
 }
 
-bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
+namespace {
+
+// What a lead byte that is not ASCII starts: the length of its sequence (0:
+// none) and the bounds of the byte after it, which also rule out overlong
+// forms, surrogates and code points past U+10FFFF, as DecodeUtf8 does.
+struct Lead {
+    unsigned char length, low, high;
+};
+
+struct LeadTable {
+    Lead lead[256];
+};
+
+constexpr LeadTable MakeLeadTable()
 {
-    std::uint32_t codePoint = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = DecodeUtf8(bytes.data() + pos, bytes.size() - pos, codePoint);
-        if (length == 0) {
+    LeadTable table{};
+    for (unsigned c = 0xC2; c <= 0xF4; ++c) {
+        const unsigned char length = c <= 0xDF ? 2 : c <= 0xEF ? 3 : 4;
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        table.lead[c] = Lead{length, low, high};
+    }
+    return table;
+}
+
+constexpr LeadTable kLeads = MakeLeadTable();
+
+} // namespace
+
+bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
+{
+    // DecodeUtf8's rules without building code points: a checker tests
+    // every name that is not ASCII, so this runs over most of a document
+    // written in another script.
+    const unsigned char* const b = reinterpret_cast<const unsigned char*>(bytes);
+    const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
+    std::size_t pos = 0;
+    while (pos < size) {
+        const unsigned c = b[pos];
+        if (c < 0x80) {
+            ++pos;
+            continue;
+        }
+        const Lead& lead = kLeads.lead[c];
+        const std::size_t length = lead.length;
+        const bool valid = length != 0 && length <= size - pos && b[pos + 1] >= lead.low && b[pos + 1] <= lead.high
+            && (length < 3 || tail(pos + 2)) && (length < 4 || tail(pos + 3));
+        if (!valid) {
             if (badOffset)
                 *badOffset = pos;
             return false;
@@ -73,6 +116,37 @@ bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
         pos += length;
     }
     return true;
+}
+
+bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& badOffset)
+{
+    // The same rules as IsValidUtf8. A zero byte ends the text; inside a
+    // sequence it fails as a continuation byte, so no bound is needed.
+    const unsigned char* const b = reinterpret_cast<const unsigned char*>(text);
+    const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
+    std::size_t pos = 0;
+    for (unsigned c = b[0]; c != 0; c = b[pos]) {
+        if (c < 0x80) {
+            ++pos;
+            continue;
+        }
+        const Lead& lead = kLeads.lead[c];
+        const bool valid = lead.length != 0 && b[pos + 1] >= lead.low && b[pos + 1] <= lead.high
+            && (lead.length < 3 || tail(pos + 2)) && (lead.length < 4 || tail(pos + 3));
+        if (!valid) {
+            badOffset = pos;
+            length = pos + std::strlen(text + pos);
+            return false;
+        }
+        pos += lead.length;
+    }
+    length = pos;
+    return true;
+}
+
+bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
+{
+    return IsValidUtf8(bytes.data(), bytes.size(), badOffset);
 }
 
 bool IsControl(std::uint32_t c)

@@ -22,6 +22,10 @@ std::size_t DecodeUtf8(const char* text, std::size_t size, std::uint32_t& codePo
 // True when the bytes are well-formed UTF-8. Otherwise *badOffset, when
 // given, receives the offset of the first byte that does not fit.
 bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset = nullptr);
+bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset = nullptr);
+// The same for the text up to its first zero byte, whose length goes to
+// `length`; `badOffset` as above.
+bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& badOffset);
 
 // True for the characters that a terminal acts on or that reorder the text
 // around them, which chtypes never prints raw: C0 controls, DEL, the C1

@@ -2,6 +2,7 @@
 // chtypes: prints, queries and checks channel type documents.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Arguments.h"
 #include "Authoring.h"
+#include "CatalogueBuilder.h"
 #include "Check.h"
 #include "Input.h"
 #include "PreparedText.h"
@@ -56,16 +58,30 @@ void PrintWarning(const std::string& message)
 
 // Reads one input through the library's reading and checks it; a file that
 // cannot be read gives a result with that one error.
-chtypes::CheckResult ReadAndCheck(const chtypes::Input& input, Channel::Doc::PreparedText& text)
+chtypes::CheckResult ReadAndCheck(
+    const chtypes::Input& input, Channel::Doc::PreparedText& text, Channel::Doc::WalkSink* also = nullptr)
 {
     const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return chtypes::ReadFailure(reason);
-    return chtypes::CheckDocument(text, input.shown);
+    return chtypes::CheckDocument(text, input.shown, also);
 }
 
-// The shared catalogue for list and the lookups, with what the checker
-// makes of the same data file, read once through the same reading.
+// Why a data file did not load: the checker's first error, in the form of
+// its reports.
+void ReportNotLoaded(const std::string& shown, const chtypes::CheckResult& result)
+{
+    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
+    for (const chtypes::Diagnostic& d : result.diagnostics)
+        if (d.severity == chtypes::Diagnostic::Error) {
+            chtypes::Write(stderr, chtypes::FormatDiagnostic(shown, d, &colours) + "\n");
+            return;
+        }
+    chtypes::Write(stderr, shown + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
+}
+
+// The shared catalogue for the lookups, with what the checker makes of the
+// same data file, read through the same reading.
 struct Loaded {
     Channel::CChannelTypeConfigInfo* catalogue = nullptr; // null: not loaded, reason printed
     std::string shown;                                    // the data file, for messages
@@ -85,27 +101,18 @@ Loaded LoadCatalogue()
         loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
         return loaded;
     }
-    // Why not: the checker's first error, in the form of its reports.
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    for (const chtypes::Diagnostic& d : result.diagnostics)
-        if (d.severity == chtypes::Diagnostic::Error) {
-            chtypes::Write(stderr, chtypes::FormatDiagnostic(input.shown, d, &colours) + "\n");
-            return loaded;
-        }
-    chtypes::Write(
-        stderr, input.shown + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
+    ReportNotLoaded(input.shown, result);
     return loaded;
 }
 
-// After the answer: one line when the load skipped or cut anything; 1 under
-// --strict, else 0.
-int NotAsWritten(const Loaded& loaded, bool strict)
+// After the answer: one line when the load skipped or cut anything (the
+// checker's warnings); 1 under --strict, else 0.
+int NotAsWritten(const std::string& shown, int warnings, bool strict)
 {
-    if (loaded.notAsWritten == 0)
+    if (warnings == 0)
         return 0;
-    const int n = loaded.notAsWritten;
-    PrintWarning(loaded.shown + ": " + std::to_string(n) + (n == 1 ? " element is" : " elements are")
-        + " not read as written; run 'chtypes check " + loaded.shown + "'");
+    PrintWarning(shown + ": " + std::to_string(warnings) + (warnings == 1 ? " element is" : " elements are")
+        + " not read as written; run 'chtypes check " + shown + "'");
     return strict ? 1 : 0;
 }
 
@@ -127,21 +134,34 @@ bool ParseId(const std::string& argName, const std::string& text, unsigned long 
     return true;
 }
 
+// The data file is read once: the checker's walk of it also builds the main
+// types, with the loader's own builder, so the list and its warning line
+// come from one reading, the one every client's load makes.
 int RunList(bool json, bool strict)
 {
-    const Loaded loaded = LoadCatalogue();
-    if (!loaded.catalogue)
+    const chtypes::Input input = chtypes::DataFileInput();
+    std::deque<Channel::CChannelMainType> mainTypes;
+    Channel::Doc::CatalogueBuilder build(
+        [&mainTypes](const Channel::CChannelMainType& mainType) { mainTypes.push_back(mainType); });
+    chtypes::CheckResult result;
+    {
+        Channel::Doc::PreparedText text;
+        result = ReadAndCheck(input, text, &build);
+    }
+    if (!result.loaded) {
+        ReportNotLoaded(input.shown, result);
         return 1;
+    }
     if (json) {
         chtypes::BlockWriter out(stdout);
-        chtypes::WriteCatalogueJson(*loaded.catalogue, out);
+        chtypes::WriteCatalogueJson(mainTypes, out);
     } else {
         chtypes::Write(stdout,
             chtypes::CatalogueTree(
-                *loaded.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
+                mainTypes, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
     }
     chtypes::FlushStandardOutput();
-    return NotAsWritten(loaded, strict);
+    return NotAsWritten(input.shown, result.Warnings(), strict);
 }
 
 enum class Lookup { Name, SubTypeName, DefaultItem };
@@ -176,7 +196,7 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
         }
         PrintAnswer(lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
                                            : std::to_string(catalogue.GetMainTypeDefaultID(type)));
-        return NotAsWritten(loaded, strict);
+        return NotAsWritten(loaded.shown, loaded.notAsWritten, strict);
     case Lookup::SubTypeName: {
         const wchar_t* name = catalogue.GetSubTypeName(type, static_cast<Channel::ChannelULong>(subId));
         if (!name) {
@@ -184,7 +204,7 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
             return 1;
         }
         PrintAnswer(chtypes::WideToUtf8(name));
-        return NotAsWritten(loaded, strict);
+        return NotAsWritten(loaded.shown, loaded.notAsWritten, strict);
     }
     }
     return 1;
