@@ -4,7 +4,9 @@
 //
 // Each input is loaded with LoadTypeList and checked three ways:
 //  - the checker (chtypes check) reads the same bytes and must report the
-//    same outcome and the same numbers of main types, groups and sub-types;
+//    same outcome and the same numbers of main types, groups and sub-types,
+//    and the list its walk builds (what chtypes list prints) must be the
+//    catalogue, as JSON;
 //  - a recording walk over the same prepared text must list exactly the
 //    records the catalogue holds, field by field, names included;
 //  - every lookup, asked for every type id and for the sub-type ids the
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -27,9 +30,11 @@
 
 #include <tinyxml.h>
 
+#include "CatalogueBuilder.h"
 #include "Check.h"
 #include "DocumentWalk.h"
 #include "PreparedText.h"
+#include "Print.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
 #include "ScriptedHost.h"
@@ -276,7 +281,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CChannelTypeConfigInfo catalogue;
         const bool loaded = catalogue.LoadTypeList();
 
-        const chtypes::CheckResult check = chtypes::CheckDocument(bytes);
+        std::deque<CChannelMainType> listed;
+        Channel::Doc::CatalogueBuilder build(
+            [&listed](const CChannelMainType& mainType) { listed.push_back(mainType); });
+        Channel::Doc::PreparedText text(bytes);
+        const chtypes::CheckResult check = chtypes::CheckDocument(text, "FILE", &build);
+        if (loaded) {
+            Expect(chtypes::CatalogueJson(listed) == chtypes::CatalogueJson(catalogue),
+                "the checker's walk built another list than the loader's catalogue");
+        }
         Expect(check.loaded == loaded,
             loaded ? "the loader accepted what the checker rejects" : "the checker accepted what the loader rejects");
         int groups = 0;
