@@ -179,8 +179,7 @@ TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
     run = RunTool({"--file", kDocuments + "malformed.xml", "export", "-o", out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("chtypes: error: " + kDocuments + "malformed.xml:", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(run.err, kDocuments + "malformed.xml:5:5: error: TinyXML: Error reading end tag. [CT004]\n");
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"out.xml"});
 
     // A directory that cannot be written to leaves nothing.
@@ -339,6 +338,16 @@ TEST(ChtypesImport, EachFaultIsNamedWithItsPathAndNothingIsWritten)
     }
 }
 
+TEST(ChtypesImport, FileThatCannotBeReadIsOneReport)
+{
+    Scratch scratch;
+    const std::string missing = scratch.Path("none.json");
+    const ToolRun run = RunTool({"import", missing});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, missing + ": error: cannot read: No such file or directory [CT001]\n");
+}
+
 TEST(ChtypesImport, DuplicateIdsAreWarningsAsTheLookupsFindTheFirst)
 {
     Scratch scratch;
@@ -443,16 +452,28 @@ TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
             + n + "9: type 3: added \"C\"\n" + o + "7: " + n + "2: type 2: moved from position 3 to 1\n");
 }
 
+// The reason is the one line check and list give, in the form of their
+// reports.
 TEST(ChtypesDiff, DocumentThatDoesNotLoadIsTroubleWithTheLoadersReason)
 {
-    for (const std::string& bad : {kDocuments + "malformed.xml", kDocuments + "no-root.xml", kDocuments + "none.xml"}) {
-        SCOPED_TRACE(bad);
-        for (const auto& args : std::vector<std::vector<std::string>>{{"diff", kSample, bad}, {"diff", bad, kSample}}) {
+    struct Case {
+        std::string file;
+        std::string reason; // after "FILE"
+    };
+    for (const Case& c : {Case{kDocuments + "malformed.xml", ":5:5: error: TinyXML: Error reading end tag. [CT004]"},
+             Case{kDocuments + "no-root.xml",
+                 ": error: no top-level \"ChannelTyps\" element (the first top-level element is <channeltyps>) "
+                 "[CT008]"},
+             Case{kDocuments + "none.xml", ": error: cannot read: No such file or directory [CT001]"}}) {
+        SCOPED_TRACE(c.file);
+        const ToolRun listed = RunTool({"--file", c.file, "list"});
+        EXPECT_EQ(listed.err, c.file + c.reason + "\n");
+        for (const auto& args :
+            std::vector<std::vector<std::string>>{{"diff", kSample, c.file}, {"diff", c.file, kSample}}) {
             const ToolRun run = RunTool(args);
             EXPECT_EQ(run.exitCode, 2);
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err.rfind("chtypes: error: " + bad + ":", 0), 0u) << run.err;
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+            EXPECT_EQ(run.err, listed.err);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "Input.h"
 #include "PreparedText.h"
 #include "Print.h"
+#include "Report.h"
 #include "Terminal.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -57,25 +58,16 @@ bool WriteOut(std::FILE* stream, const std::string& text)
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-// Why a document did not load: read again with the same reading and
-// checked with the same rules; the reason the file was refused, or the
-// first error.
-std::string LoadFailure(const Input& input)
+// Why a document did not load, as check reports it: read again with the
+// same reading and checked with the same rules. One line on stderr.
+void ReportLoadFailure(const Input& input)
 {
-    const std::string shown = ShowBytes(input.shown);
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
-    if (reason != Channel::DataFile::Reason::None)
-        return shown + ": " + ReasonText(reason);
-    const CheckResult result = CheckDocument(text, input.shown);
-    for (const Diagnostic& d : result.diagnostics)
-        if (d.severity == Diagnostic::Error) {
-            std::string where = shown + ":";
-            if (d.line > 0)
-                where += std::to_string(d.line) + ":" + std::to_string(d.column) + ":";
-            return where + " " + ShowBytes(d.message);
-        }
-    return shown + ": the document did not load";
+    const CheckResult result
+        = reason != Channel::DataFile::Reason::None ? ReadFailure(reason) : CheckDocument(text, input.shown);
+    const Colours colours(WantsColour(stderr, ColourSetting()));
+    Write(stderr, NotLoadedLine(input.shown, result, &colours) + "\n");
 }
 
 // The document goes to stdout, or to the file of -o.
@@ -211,7 +203,7 @@ int Authoring::RunExport()
 {
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
     if (!OwnCatalogue::SharedLoaded()) {
-        Error(LoadFailure(DataFileInput()));
+        ReportLoadFailure(DataFileInput());
         return 1;
     }
     const std::string document = exportFormat_ == "json" ? CatalogueJson(*catalogue) : CatalogueXml(*catalogue);
@@ -225,7 +217,8 @@ int Authoring::RunImport()
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None) {
-        Error(shown + ": " + ReasonText(reason));
+        const Colours colours(WantsColour(stderr, ColourSetting()));
+        Write(stderr, NotLoadedLine(input.shown, ReadFailure(reason), &colours) + "\n");
         return 1;
     }
     const ImportResult result = ImportCatalogue(std::string(text.Data(), text.Size()));
@@ -256,7 +249,7 @@ int Authoring::RunDiff()
             return 2;
         }
         if (!catalogues[k].LoadTypeList()) {
-            Error(LoadFailure(inputs[k]));
+            ReportLoadFailure(inputs[k]);
             return 2;
         }
     }

@@ -359,4 +359,15 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
     return Dump(log);
 }
 
+std::string NotLoadedLine(const std::string& file, const CheckResult& result, const Colours* colours)
+{
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.severity == Diagnostic::Error)
+            return FormatDiagnostic(file, d, colours);
+    // Every result that does not load holds an error; this is the fallback.
+    const char* const on = colours ? colours->error : "";
+    const char* const off = colours ? colours->reset : "";
+    return file + ": " + on + "error:" + off + " the document did not load";
+}
+
 } // namespace chtypes

@@ -62,6 +62,12 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
 // every byte but the unreserved ones and '/' percent-encoded.
 std::string RelativeUri(const std::string& path);
 
+// Why a file did not load, for any command that needed it to: the result's
+// first error as its report ("FILE:LINE:COLUMN: error: message [CODE]", or
+// "FILE: error: cannot read: … [CT001]"), one line without its newline.
+// `file` is given escaped.
+std::string NotLoadedLine(const std::string& file, const CheckResult& result, const Colours* colours);
+
 } // namespace chtypes
 
 #endif

@@ -67,17 +67,11 @@ chtypes::CheckResult ReadAndCheck(
     return chtypes::CheckDocument(text, input.shown, also);
 }
 
-// Why a data file did not load: the checker's first error, in the form of
-// its reports.
+// Why a data file did not load, in the form of the checker's reports.
 void ReportNotLoaded(const std::string& shown, const chtypes::CheckResult& result)
 {
     const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    for (const chtypes::Diagnostic& d : result.diagnostics)
-        if (d.severity == chtypes::Diagnostic::Error) {
-            chtypes::Write(stderr, chtypes::FormatDiagnostic(shown, d, &colours) + "\n");
-            return;
-        }
-    chtypes::Write(stderr, shown + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
+    chtypes::Write(stderr, chtypes::NotLoadedLine(shown, result, &colours) + "\n");
 }
 
 // The shared catalogue for the lookups, with what the checker makes of the
