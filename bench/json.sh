@@ -3,8 +3,8 @@
 # Instruction counts (callgrind) of the whole `chtypes --json` command, its
 # output written to a file, against LoadTypeList of the same document in one
 # process (the probe, in-memory helper), on documents of the load shapes;
-# with the parts of the command (the library's load, the checker's pass
-# that finds what the load skipped or cut, the JSON writing) and the peak
+# with the parts of the command (reading and checking the document, whose
+# walk also builds the main types printed; the JSON writing) and the peak
 # resident memory of the command (/usr/bin/time -v).
 #
 #   bench/json.sh [--tool PATH] [--bench DIR] [--megabytes N] [--keep DIR]
@@ -53,8 +53,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//'); $megabytes MB documents"
 echo "chtypes --json: the whole command, stdout to a file; LoadTypeList: the probe, in one process"
-printf '  %-15s %10s %13s %13s %7s %13s %13s %13s %9s\n' shape bytes "--json" LoadTypeList ratio \
-    "library load" "check pass" "JSON writing" "peak kB"
+printf '  %-15s %10s %13s %13s %7s %13s %13s %9s\n' shape bytes "--json" LoadTypeList ratio \
+    "read+check" "JSON writing" "peak kB"
 for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
     doc="$work/$shape.xml"
     bytes=$("$gen" shape "$shape" "$doc" "$megabytes" | sed 's/bytes=\([0-9]*\).*/\1/')
@@ -64,21 +64,13 @@ for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
         "$probe" load "$doc" >"$work/load-$shape.log" 2>&1 || { cat "$work/load-$shape.log" >&2; exit 1; }
     json=$(total "$work/json-$shape.out")
     load=$(total "$work/load-$shape.out")
-    library=$(inclusive "$work/json-$shape.out" "CChannelTypeConfigInfo::GetInstance()")
     check=$(inclusive "$work/json-$shape.out" "chtypes::CheckDocument(")
     writing=$(inclusive "$work/json-$shape.out" "chtypes::WriteCatalogueJson(")
     peak=-
     if [[ -x /usr/bin/time ]]; then
         peak=$(/usr/bin/time -v "$tool" --json --file "$doc" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF }')
     fi
-    printf '  %-15s %10s %13s %13s %7s %13s %13s %13s %9s\n' "$shape" "$bytes" "$json" "$load" \
-        "$(ratio "$json" "$load")" "$library" "${check:-0}" "$writing" "$peak"
+    printf '  %-15s %10s %13s %13s %7s %13s %13s %9s\n' "$shape" "$bytes" "$json" "$load" \
+        "$(ratio "$json" "$load")" "${check:-0}" "$writing" "$peak"
 done
 echo "  target: --json within 1.3 x LoadTypeList"
-echo "  without the check pass: --json minus it, over LoadTypeList:"
-for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
-    json=$(total "$work/json-$shape.out")
-    load=$(total "$work/load-$shape.out")
-    check=$(inclusive "$work/json-$shape.out" "chtypes::CheckDocument(")
-    printf '    %-15s %7s\n' "$shape" "$(ratio $((json - ${check:-0})) "$load")"
-done
