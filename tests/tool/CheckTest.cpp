@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -412,6 +413,64 @@ TEST(CheckDocument, EveryReferenceOfALongLineAtItsColumn)
         ++cut;
     }
     EXPECT_EQ(cut, references);
+}
+
+// A result's messages are views into storage of its own: they stay valid
+// when the result is moved and its source is gone, and a copy holds copies
+// of them, not views into the result it was copied from.
+TEST(CheckResult, MessagesOutliveTheResultTheyWereMadeIn)
+{
+    // Enough reports to fill more than one block of the storage, and
+    // messages of each way they are made: composed, cut references, built
+    // as strings.
+    std::string text = "<ChannelTyps mark=\"1\"><type index=\"1\" colour=\"red\" name=\"";
+    for (int i = 0; i < 2000; ++i)
+        text += "&#200;";
+    text += "\" defaultItem=\"1x\" hasclassify=\"0\"/></ChannelTyps>";
+    const chtypes::CheckResult expected = chtypes::CheckDocument(text);
+    ASSERT_GT(expected.diagnostics.size(), 2000u);
+    const auto same = [&](const chtypes::CheckResult& result) {
+        EXPECT_EQ(result.loaded, expected.loaded);
+        EXPECT_EQ(result.mainTypes, expected.mainTypes);
+        EXPECT_EQ(result.groups, expected.groups);
+        EXPECT_EQ(result.subTypes, expected.subTypes);
+        EXPECT_EQ(result.utf8From, expected.utf8From);
+        ASSERT_EQ(result.diagnostics.size(), expected.diagnostics.size());
+        for (std::size_t i = 0; i < expected.diagnostics.size(); ++i) {
+            const chtypes::Diagnostic& d = result.diagnostics[i];
+            const chtypes::Diagnostic& e = expected.diagnostics[i];
+            EXPECT_EQ(d.message, e.message) << i;
+            EXPECT_EQ(d.code, e.code) << i;
+            EXPECT_EQ(std::make_pair(d.line, d.column), std::make_pair(e.line, e.column)) << i;
+            if (HasFailure())
+                return;
+        }
+    };
+
+    auto made = std::make_unique<chtypes::CheckResult>(chtypes::CheckDocument(text));
+    chtypes::CheckResult copied(*made);
+    chtypes::CheckResult assigned;
+    assigned = *made;
+    for (std::size_t i = 0; i < made->diagnostics.size(); ++i) {
+        EXPECT_NE(copied.diagnostics[i].message.data(), made->diagnostics[i].message.data()) << i;
+        EXPECT_NE(assigned.diagnostics[i].message.data(), made->diagnostics[i].message.data()) << i;
+    }
+    chtypes::CheckResult moved(std::move(*made));
+    made.reset();
+    chtypes::CheckResult moveAssigned;
+    moveAssigned = std::move(assigned);
+    {
+        SCOPED_TRACE("copied");
+        same(copied);
+    }
+    {
+        SCOPED_TRACE("moved");
+        same(moved);
+    }
+    {
+        SCOPED_TRACE("copied, then moved");
+        same(moveAssigned);
+    }
 }
 
 } // namespace

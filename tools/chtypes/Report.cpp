@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -93,7 +94,7 @@ void AppendDiagnostic(std::string& out, const std::string& file, const Diagnosti
     const bool plain = PrintableRun(diagnostic.message.data(), diagnostic.message.size()) == diagnostic.message.size();
     if (!plain)
         escaped = ShowBytes(diagnostic.message);
-    const std::string& message = plain ? diagnostic.message : escaped;
+    const std::string_view message = plain ? diagnostic.message : std::string_view(escaped);
     const bool error = IsError(diagnostic);
     char head[48];
     char* p = head;
@@ -154,8 +155,8 @@ std::string FormatSummary(const std::string& file, const CheckResult& result)
 CheckResult ReadFailure(Channel::DataFile::Reason reason)
 {
     CheckResult result;
-    Diagnostic diagnostic{Diagnostic::Error, 0, 0, ReasonText(reason)};
-    diagnostic.code = ReasonCode(reason);
+    const Diagnostic diagnostic{
+        Diagnostic::Error, 0, 0, result.messages.Copy(ReasonText(reason)), result.messages.Copy(ReasonCode(reason))};
     result.diagnostics.push_back(diagnostic);
     return result;
 }
@@ -245,7 +246,8 @@ nlohmann::ordered_json OrNull(int value)
 
 nlohmann::ordered_json Code(const Diagnostic& diagnostic)
 {
-    return diagnostic.code.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(diagnostic.code);
+    return diagnostic.code.empty() ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(std::string(diagnostic.code));
 }
 
 std::string Dump(const nlohmann::ordered_json& document)
@@ -333,7 +335,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
         const std::vector<Diagnostic>& diagnostics = file.result.diagnostics;
         for (std::size_t i = 0; i < diagnostics.size(); ++i) {
             const Diagnostic& d = diagnostics[i];
-            addRule(d.code, "", "");
+            addRule(std::string(d.code), "", "");
             nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", uri}}}};
             if (d.line > 0) {
                 const int column = i < file.codePointColumns.size() ? file.codePointColumns[i] : d.column;
@@ -341,7 +343,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
             }
             nlohmann::ordered_json result;
             if (!d.code.empty())
-                result["ruleId"] = d.code;
+                result["ruleId"] = std::string(d.code);
             result["level"] = IsError(d) ? "error" : "warning";
             result["message"] = {{"text", ShowBytes(d.message)}};
             result["locations"] = nlohmann::ordered_json::array({{{"physicalLocation", std::move(physical)}}});
