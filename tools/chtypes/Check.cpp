@@ -181,6 +181,16 @@ std::string ElementName(const TiXmlElement& element)
     return text + Closing(name, ">");
 }
 
+// Whether document text is printable ASCII throughout (0x20 to 0x7E), so
+// that a message holding it with fixed text needs no escaping.
+bool PrintableAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c - 0x20) > 0x7E - 0x20)
+            return false;
+    return true;
+}
+
 // "0xC8", of the low 8 bits.
 void AppendHex(std::string& out, unsigned byte)
 {
@@ -445,12 +455,13 @@ public:
     // A message already in the result's storage (Compose, CutMessage).
     struct Stored {
         std::string_view text;
+        bool plain = false; // printable ASCII throughout
     };
 
     void Add(Report report, int line, int column, Stored message)
     {
         const ReportKind& kind = KindOf(report);
-        m_result.diagnostics.push_back({kind.severity, line, column, message.text, kind.code});
+        m_result.diagnostics.push_back({kind.severity, line, column, message.text, kind.code, message.plain});
     }
     // Any other message is copied into the result's storage.
     void Add(Report report, int line, int column, std::string_view message)
@@ -525,7 +536,8 @@ private:
 
 // A cut reference's message. A document may hold a great many of them, so
 // the message is short and written in one piece with copies of fixed size
-// where it can.
+// where it can. Only the reference's own bytes can be other than printable
+// ASCII.
 Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std::uint32_t value)
 {
     static const char kHead[] = "character reference ";
@@ -554,7 +566,7 @@ Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std
     *p++ = kDigits[(value >> 4) & 0xFu];
     *p++ = kDigits[value & 0xFu];
     std::memcpy(p, kTail, sizeof kTail - 1);
-    return {std::string_view(message, size)};
+    return {std::string_view(message, size), PrintableAscii(shown)};
 }
 
 void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root)

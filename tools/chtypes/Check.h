@@ -74,6 +74,9 @@ struct Diagnostic {
     // text: a report taken out of its result is valid while the result is.
     std::string_view message;
     std::string_view code = {}; // stable code of the report kind, printed as [CODE]
+    // The message is known to be printable ASCII throughout: printing it
+    // needs no escaping and no look at its bytes.
+    bool plain = false;
 };
 
 // The text of a result's messages, appended into blocks that never move:

@@ -89,9 +89,11 @@ std::size_t PrintableRun(const char* text, std::size_t size)
 
 void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
 {
-    // Printable ASCII, as most messages are throughout, needs no escaping.
+    // A message known to be printable ASCII needs no look; most others are
+    // printable ASCII throughout too, and need no escaping either.
     std::string escaped;
-    const bool plain = PrintableRun(diagnostic.message.data(), diagnostic.message.size()) == diagnostic.message.size();
+    const bool plain = diagnostic.plain
+        || PrintableRun(diagnostic.message.data(), diagnostic.message.size()) == diagnostic.message.size();
     if (!plain)
         escaped = ShowBytes(diagnostic.message);
     const std::string_view message = plain ? diagnostic.message : std::string_view(escaped);
