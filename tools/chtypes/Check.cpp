@@ -34,7 +34,7 @@ constexpr Diagnostic::Severity kWarning = Diagnostic::Warning;
 constexpr Diagnostic::Severity kError = Diagnostic::Error;
 
 // In the order of Report.
-const ReportKind kKinds[] = {
+constexpr ReportKind kKinds[] = {
     {"CT001", "cannot-read",
         "The file cannot be read: it is missing, unreadable, not a regular file or over 2147483647 bytes.",
         "chtypes check missing.xml", Report::CannotRead, kError},
@@ -111,6 +111,14 @@ const ReportKind kKinds[] = {
 };
 
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Report::NotZeroOrOne) + 1, "one kind per report");
+
+// Each kind's code as a view, measured once: every report carries one.
+constexpr std::array<std::string_view, std::size(kKinds)> kCodes = [] {
+    std::array<std::string_view, std::size(kKinds)> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = kKinds[i].code;
+    return codes;
+}();
 
 // The name that the sample and every known document give main-type
 // elements. The walk reads any element under the root as one: advice only.
@@ -460,8 +468,9 @@ public:
 
     void Add(Report report, int line, int column, Stored message)
     {
-        const ReportKind& kind = KindOf(report);
-        m_result.diagnostics.push_back({kind.severity, line, column, message.text, kind.code, message.plain});
+        const std::size_t index = static_cast<std::size_t>(report);
+        m_result.diagnostics.push_back(
+            {kKinds[index].severity, line, column, message.text, kCodes[index], message.plain});
     }
     // Any other message is copied into the result's storage.
     void Add(Report report, int line, int column, std::string_view message)
