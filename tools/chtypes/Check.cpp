@@ -421,7 +421,10 @@ std::vector<std::pair<const TiXmlAttribute*, const TiXmlElement*>> AttributesInO
 // Stable, by line and column. The reports come in a few runs, each in
 // document order already (those the scan places, those of the tree walk,
 // the duplicates): merging neighbouring runs costs a pass per halving of
-// their number, so little where there are few.
+// their number, so little where there are few. A run of a few reports
+// next to a long one (a report of the tree among the scan's many) goes in
+// report by report, each with one block move, where a merge would move
+// every report one at a time.
 void SortByPosition(std::vector<Diagnostic>& diagnostics)
 {
     const auto before = [](const Diagnostic& a, const Diagnostic& b) {
@@ -434,11 +437,33 @@ void SortByPosition(std::vector<Diagnostic>& diagnostics)
             starts.push_back(i);
     starts.push_back(n);
     const auto at = [&](std::size_t i) { return diagnostics.begin() + static_cast<std::ptrdiff_t>(i); };
+    const auto merge = [&](std::size_t first, std::size_t middle, std::size_t last) {
+        constexpr std::size_t kFew = 8;
+        if (last - middle <= kFew) {
+            // Each report of the second run after those of the first that are not after it.
+            for (std::size_t i = middle; i < last; ++i) {
+                const Diagnostic report = diagnostics[i];
+                const auto to = std::upper_bound(at(first), at(i), report, before);
+                std::move_backward(to, at(i), at(i + 1));
+                *to = report;
+            }
+        } else if (middle - first <= kFew) {
+            // Each report of the first run, from its last, before those of the second that are not before it.
+            for (std::size_t i = middle; i-- > first;) {
+                const Diagnostic report = diagnostics[i];
+                const auto to = std::lower_bound(at(i + 1), at(last), report, before);
+                std::move(at(i + 1), to, at(i));
+                *(to - 1) = report;
+            }
+        } else {
+            std::inplace_merge(at(first), at(middle), at(last), before);
+        }
+    };
     while (starts.size() > 2) {
         std::vector<std::size_t> merged;
         std::size_t k = 0;
         for (; k + 2 < starts.size(); k += 2) {
-            std::inplace_merge(at(starts[k]), at(starts[k + 1]), at(starts[k + 2]), before);
+            merge(starts[k], starts[k + 1], starts[k + 2]);
             merged.push_back(starts[k]);
         }
         if (k + 1 < starts.size())
@@ -874,7 +899,8 @@ void Checker::CheckScanFindings(const TiXmlDocument& document, const ScanFinding
     };
 
     const std::vector<ScanFinding>& found = findings.found;
-    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size());
+    // Room for the reports of the tree walk that come after them, as a few do.
+    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size() + 64);
     for (std::size_t i = 0; i < found.size(); ++i) {
         const ScanFinding& f = found[i];
         if (f.cut) {
