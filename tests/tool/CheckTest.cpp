@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -412,6 +413,110 @@ TEST(CheckDocument, EveryReferenceOfALongLineAtItsColumn)
         ++cut;
     }
     EXPECT_EQ(cut, references);
+}
+
+// The scan's reports and the tree's come in runs of their own, a short one
+// next to a long one or two long ones: whichever, the result is in
+// document order, with every report kept.
+TEST(CheckDocument, ReportsInDocumentOrderWhateverTheRunsTheyComeIn)
+{
+    // A main type whose name holds `references` cut references (one report
+    // each, and one for the name) and that has `unread` attributes the
+    // reading never reads (one report each), which stand before the name.
+    const auto element = [](int index, int references, int unread) {
+        std::string text = "<type index=\"" + std::to_string(index) + "\"";
+        for (int i = 0; i < unread; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        text += " name=\"";
+        for (int i = 0; i < references; ++i)
+            text += "&#200;";
+        return text + "\" defaultItem=\"1\" hasclassify=\"0\"/>\n";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t cut, unread, names;
+    };
+    const Case cases[] = {
+        {"one tree report before many of the scan", element(1, 1000, 0), 1000, 0, 1},
+        {"a few of the scan after many of the tree", element(1, 0, 200) + element(2, 3, 0), 3, 200, 1},
+        {"many of each, interleaved", element(1, 40, 40) + element(2, 40, 40) + element(3, 40, 40), 120, 120, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const chtypes::CheckResult result = chtypes::CheckDocument("<ChannelTyps>\n" + c.body + "</ChannelTyps>\n");
+        ASSERT_TRUE(result.loaded);
+        const auto count = [&](const char* code) {
+            return static_cast<std::size_t>(std::count_if(result.diagnostics.begin(), result.diagnostics.end(),
+                [&](const chtypes::Diagnostic& d) { return d.code == code; }));
+        };
+        EXPECT_EQ(count("CT102"), c.cut);
+        EXPECT_EQ(count("CT301"), c.unread);
+        EXPECT_EQ(count("CT103"), c.names);
+        EXPECT_EQ(result.diagnostics.size(), c.cut + c.unread + c.names);
+        EXPECT_TRUE(std::is_sorted(result.diagnostics.begin(), result.diagnostics.end(),
+            [](const chtypes::Diagnostic& a, const chtypes::Diagnostic& b) {
+                return std::make_pair(a.line, a.column) < std::make_pair(b.line, b.column);
+            }));
+    }
+}
+
+// A result's messages are views into storage of its own: they stay valid
+// when the result is moved and its source is gone, and a copy holds copies
+// of them, not views into the result it was copied from.
+TEST(CheckResult, MessagesOutliveTheResultTheyWereMadeIn)
+{
+    // Enough reports to fill more than one block of the storage, and
+    // messages of each way they are made: composed, cut references, built
+    // as strings.
+    std::string text = "<ChannelTyps mark=\"1\"><type index=\"1\" colour=\"red\" name=\"";
+    for (int i = 0; i < 2000; ++i)
+        text += "&#200;";
+    text += "\" defaultItem=\"1x\" hasclassify=\"0\"/></ChannelTyps>";
+    const chtypes::CheckResult expected = chtypes::CheckDocument(text);
+    ASSERT_GT(expected.diagnostics.size(), 2000u);
+    const auto same = [&](const chtypes::CheckResult& result) {
+        EXPECT_EQ(result.loaded, expected.loaded);
+        EXPECT_EQ(result.mainTypes, expected.mainTypes);
+        EXPECT_EQ(result.groups, expected.groups);
+        EXPECT_EQ(result.subTypes, expected.subTypes);
+        EXPECT_EQ(result.utf8From, expected.utf8From);
+        ASSERT_EQ(result.diagnostics.size(), expected.diagnostics.size());
+        for (std::size_t i = 0; i < expected.diagnostics.size(); ++i) {
+            const chtypes::Diagnostic& d = result.diagnostics[i];
+            const chtypes::Diagnostic& e = expected.diagnostics[i];
+            EXPECT_EQ(d.message, e.message) << i;
+            EXPECT_EQ(d.code, e.code) << i;
+            EXPECT_EQ(std::make_pair(d.line, d.column), std::make_pair(e.line, e.column)) << i;
+            if (HasFailure())
+                return;
+        }
+    };
+
+    auto made = std::make_unique<chtypes::CheckResult>(chtypes::CheckDocument(text));
+    chtypes::CheckResult copied(*made);
+    chtypes::CheckResult assigned;
+    assigned = *made;
+    for (std::size_t i = 0; i < made->diagnostics.size(); ++i) {
+        EXPECT_NE(copied.diagnostics[i].message.data(), made->diagnostics[i].message.data()) << i;
+        EXPECT_NE(assigned.diagnostics[i].message.data(), made->diagnostics[i].message.data()) << i;
+    }
+    chtypes::CheckResult moved(std::move(*made));
+    made.reset();
+    chtypes::CheckResult moveAssigned;
+    moveAssigned = std::move(assigned);
+    {
+        SCOPED_TRACE("copied");
+        same(copied);
+    }
+    {
+        SCOPED_TRACE("moved");
+        same(moved);
+    }
+    {
+        SCOPED_TRACE("copied, then moved");
+        same(moveAssigned);
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ constexpr Diagnostic::Severity kWarning = Diagnostic::Warning;
 constexpr Diagnostic::Severity kError = Diagnostic::Error;
 
 // In the order of Report.
-const ReportKind kKinds[] = {
+constexpr ReportKind kKinds[] = {
     {"CT001", "cannot-read",
         "The file cannot be read: it is missing, unreadable, not a regular file or over 2147483647 bytes.",
         "chtypes check missing.xml", Report::CannotRead, kError},
@@ -112,6 +112,14 @@ const ReportKind kKinds[] = {
 
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Report::NotZeroOrOne) + 1, "one kind per report");
 
+// Each kind's code as a view, measured once: every report carries one.
+constexpr std::array<std::string_view, std::size(kKinds)> kCodes = [] {
+    std::array<std::string_view, std::size(kKinds)> codes{};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = kKinds[i].code;
+    return codes;
+}();
+
 // The name that the sample and every known document give main-type
 // elements. The walk reads any element under the root as one: advice only.
 const char kMainTypeElement[] = "type";
@@ -155,36 +163,6 @@ std::string Quote(const std::string& text)
     return Quote(text.data(), text.size());
 }
 
-// A cut reference's message. A document may hold a great many of them, so
-// the message is short and built in one piece.
-std::string CutMessage(const char* written, std::size_t length, std::uint32_t value)
-{
-    static const char kHead[] = "character reference ";
-    static const char kCut[] = " is cut to the single byte 0x";
-    static const char kGives[] = " gives the single byte 0x";
-    static const char kTail[] = ": the document is read as single bytes; declare encoding=\"UTF-8\"";
-    static const char kDigits[] = "0123456789ABCDEF";
-    const char* const middle = value > 0xFF ? kCut : kGives;
-    const std::size_t middleLength = value > 0xFF ? sizeof kCut - 1 : sizeof kGives - 1;
-    const std::string shown = length > kShown ? Excerpt(written, length) : std::string();
-    if (length > kShown) {
-        written = shown.data();
-        length = shown.size();
-    }
-    std::string message(sizeof kHead - 1 + length + middleLength + 2 + sizeof kTail - 1, '\0');
-    char* p = &message[0];
-    std::memcpy(p, kHead, sizeof kHead - 1);
-    p += sizeof kHead - 1;
-    std::memcpy(p, written, length);
-    p += length;
-    std::memcpy(p, middle, middleLength);
-    p += middleLength;
-    *p++ = kDigits[(value >> 4) & 0xFu];
-    *p++ = kDigits[value & 0xFu];
-    std::memcpy(p, kTail, sizeof kTail - 1);
-    return message;
-}
-
 // The first kShown bytes of document text, cut where a UTF-8 sequence
 // starts, and what closes it after a quote: an ellipsis where it was cut.
 std::string_view Head(std::string_view text)
@@ -203,29 +181,22 @@ const char* Closing(std::string_view text, const char* close)
     return text.size() <= kShown ? close : kCut[close[0] == '"' ? 0 : 1];
 }
 
-// A message from its pieces, in one allocation: a document may give a great
-// many reports of one kind.
-std::string Compose(std::initializer_list<std::string_view> pieces)
-{
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces)
-        size += piece.size();
-    // Sized once and filled with plain copies: the checker composes one
-    // message per report, and a document may hold hundreds of thousands.
-    std::string message(size, '\0');
-    char* out = &message[0];
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty())
-            std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-    }
-    return message;
-}
-
 std::string ElementName(const TiXmlElement& element)
 {
     const std::string_view name = element.Value();
-    return Compose({"<", Head(name), Closing(name, ">")});
+    std::string text = "<";
+    text.append(Head(name));
+    return text + Closing(name, ">");
+}
+
+// Whether document text is printable ASCII throughout (0x20 to 0x7E), so
+// that a message holding it with fixed text needs no escaping.
+bool PrintableAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c - 0x20) > 0x7E - 0x20)
+            return false;
+    return true;
 }
 
 // "0xC8", of the low 8 bits.
@@ -472,7 +443,10 @@ std::vector<std::pair<const TiXmlAttribute*, const TiXmlElement*>> AttributesInO
 // Stable, by line and column. The reports come in a few runs, each in
 // document order already (those the scan places, those of the tree walk,
 // the duplicates): merging neighbouring runs costs a pass per halving of
-// their number, so little where there are few.
+// their number, so little where there are few. A run of a few reports
+// next to a long one (a report of the tree among the scan's many) goes in
+// report by report, each with one block move, where a merge would move
+// every report one at a time.
 void SortByPosition(std::vector<Diagnostic>& diagnostics)
 {
     const auto before = [](const Diagnostic& a, const Diagnostic& b) {
@@ -485,11 +459,33 @@ void SortByPosition(std::vector<Diagnostic>& diagnostics)
             starts.push_back(i);
     starts.push_back(n);
     const auto at = [&](std::size_t i) { return diagnostics.begin() + static_cast<std::ptrdiff_t>(i); };
+    const auto merge = [&](std::size_t first, std::size_t middle, std::size_t last) {
+        constexpr std::size_t kFew = 8;
+        if (last - middle <= kFew) {
+            // Each report of the second run after those of the first that are not after it.
+            for (std::size_t i = middle; i < last; ++i) {
+                const Diagnostic report = diagnostics[i];
+                const auto to = std::upper_bound(at(first), at(i), report, before);
+                std::move_backward(to, at(i), at(i + 1));
+                *to = report;
+            }
+        } else if (middle - first <= kFew) {
+            // Each report of the first run, from its last, before those of the second that are not before it.
+            for (std::size_t i = middle; i-- > first;) {
+                const Diagnostic report = diagnostics[i];
+                const auto to = std::lower_bound(at(i + 1), at(last), report, before);
+                std::move(at(i + 1), to, at(i));
+                *(to - 1) = report;
+            }
+        } else {
+            std::inplace_merge(at(first), at(middle), at(last), before);
+        }
+    };
     while (starts.size() > 2) {
         std::vector<std::size_t> merged;
         std::size_t k = 0;
         for (; k + 2 < starts.size(); k += 2) {
-            std::inplace_merge(at(starts[k]), at(starts[k + 1]), at(starts[k + 2]), before);
+            merge(starts[k], starts[k + 1], starts[k + 2]);
             merged.push_back(starts[k]);
         }
         if (k + 1 < starts.size())
@@ -511,25 +507,31 @@ public:
     {
     }
 
-    void Add(Report report, int line, int column, std::string message)
+    // A message already in the result's storage (Compose, CutMessage).
+    struct Stored {
+        std::string_view text;
+        bool plain = false; // printable ASCII throughout
+    };
+
+    void Add(Report report, int line, int column, Stored message)
     {
-        const ReportKind& kind = KindOf(report);
-        m_result.diagnostics.emplace_back();
-        Diagnostic& added = m_result.diagnostics.back();
-        added.severity = kind.severity;
-        added.line = line;
-        added.column = column;
-        added.message = std::move(message);
-        added.code = kind.code;
+        const std::size_t index = static_cast<std::size_t>(report);
+        m_result.diagnostics.push_back(
+            {kKinds[index].severity, line, column, message.text, kCodes[index], message.plain});
     }
-    void Add(Report report, const TiXmlBase& where, std::string message)
+    // Any other message is copied into the result's storage.
+    void Add(Report report, int line, int column, std::string_view message)
     {
-        Add(report, where.Row(), where.Column(), std::move(message));
+        Add(report, line, column, Stored{m_result.messages.Copy(message)});
     }
-    void AddAt(Report report, std::size_t offset, std::string message)
+    template <typename Message> void Add(Report report, const TiXmlBase& where, Message&& message)
+    {
+        Add(report, where.Row(), where.Column(), std::forward<Message>(message));
+    }
+    template <typename Message> void AddAt(Report report, std::size_t offset, Message&& message)
     {
         const auto position = m_positions.At(offset);
-        Add(report, position.first, position.second, std::move(message));
+        Add(report, position.first, position.second, std::forward<Message>(message));
     }
 
     void CheckDocumentTree(const TiXmlDocument& document, const TiXmlElement& root, const RecordingSink& sink);
@@ -537,6 +539,24 @@ public:
     void CheckDeclaredEncoding(const TiXmlDocument& document, std::size_t length);
 
 private:
+    // A message from its pieces, written straight into the result's
+    // storage: a document may give hundreds of thousands of reports of one
+    // kind.
+    Stored Compose(std::initializer_list<std::string_view> pieces)
+    {
+        std::size_t size = 0;
+        for (const std::string_view piece : pieces)
+            size += piece.size();
+        char* const message = m_result.messages.Allocate(size);
+        char* out = message;
+        for (const std::string_view piece : pieces) {
+            if (!piece.empty())
+                std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        }
+        return {std::string_view(message, size)};
+    }
+    Stored CutMessage(const char* written, std::size_t length, std::uint32_t value);
     void CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root);
     void CheckMainType(const TiXmlElement& element, bool classified);
     void CheckChildren(const TiXmlElement& parent, const char* kind, const char* parentText);
@@ -569,6 +589,41 @@ private:
     int m_legacyLine = 0;
     int m_legacyColumn = 0;
 };
+
+// A cut reference's message. A document may hold a great many of them, so
+// the message is short and written in one piece with copies of fixed size
+// where it can. Only the reference's own bytes can be other than printable
+// ASCII.
+Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std::uint32_t value)
+{
+    static const char kHead[] = "character reference ";
+    static const char kCut[] = " is cut to the single byte 0x";
+    static const char kGives[] = " gives the single byte 0x";
+    static const char kTail[] = ": the document is read as single bytes; declare encoding=\"UTF-8\"";
+    static const char kDigits[] = "0123456789ABCDEF";
+    const std::string_view shown = Head(std::string_view(written, length));
+    const std::size_t ellipsis = shown.size() < length ? 3 : 0;
+    const std::size_t middleLength = value > 0xFF ? sizeof kCut - 1 : sizeof kGives - 1;
+    const std::size_t size = sizeof kHead - 1 + shown.size() + ellipsis + middleLength + 2 + sizeof kTail - 1;
+    char* const message = m_result.messages.Allocate(size);
+    char* p = message;
+    std::memcpy(p, kHead, sizeof kHead - 1);
+    p += sizeof kHead - 1;
+    std::memcpy(p, shown.data(), shown.size());
+    p += shown.size();
+    if (ellipsis != 0)
+        std::memcpy(p, "...", 3);
+    p += ellipsis;
+    if (value > 0xFF)
+        std::memcpy(p, kCut, sizeof kCut - 1);
+    else
+        std::memcpy(p, kGives, sizeof kGives - 1);
+    p += middleLength;
+    *p++ = kDigits[(value >> 4) & 0xFu];
+    *p++ = kDigits[value & 0xFu];
+    std::memcpy(p, kTail, sizeof kTail - 1);
+    return {std::string_view(message, size), PrintableAscii(shown)};
+}
 
 void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root)
 {
@@ -876,7 +931,8 @@ void Checker::CheckScanFindings(const TiXmlDocument& document, const ScanFinding
     };
 
     const std::vector<ScanFinding>& found = findings.found;
-    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size());
+    // Room for the reports of the tree walk that come after them, as a few do.
+    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size() + 64);
     for (std::size_t i = 0; i < found.size(); ++i) {
         const ScanFinding& f = found[i];
         if (f.cut) {
@@ -951,6 +1007,46 @@ const std::vector<ReportKind>& ReportKinds()
 const ReportKind& KindOf(Report report)
 {
     return ReportKinds()[static_cast<std::size_t>(report)];
+}
+
+char* MessageStore::AllocateBlock(std::size_t size)
+{
+    // Blocks of 64 KiB hold hundreds of messages each; a longer message
+    // gets a block of its own.
+    constexpr std::size_t kBlock = std::size_t{64} * 1024;
+    const std::size_t blockSize = std::max(size, kBlock);
+    m_blocks.push_back({std::unique_ptr<char[]>(new char[blockSize]), blockSize, size});
+    return m_blocks.back().bytes.get();
+}
+
+std::string_view MessageStore::Copy(std::string_view text)
+{
+    char* const room = Allocate(text.size());
+    if (!text.empty())
+        std::memcpy(room, text.data(), text.size());
+    return {room, text.size()};
+}
+
+CheckResult::CheckResult(const CheckResult& other)
+    : loaded(other.loaded),
+      mainTypes(other.mainTypes),
+      groups(other.groups),
+      subTypes(other.subTypes),
+      diagnostics(other.diagnostics),
+      utf8From(other.utf8From)
+{
+    // The copied reports view the other result's storage until they get their own.
+    for (Diagnostic& d : diagnostics) {
+        d.message = messages.Copy(d.message);
+        d.code = messages.Copy(d.code);
+    }
+}
+
+CheckResult& CheckResult::operator=(const CheckResult& other)
+{
+    if (this != &other)
+        *this = CheckResult(other);
+    return *this;
 }
 
 int CheckResult::Warnings() const

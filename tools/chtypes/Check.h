@@ -5,7 +5,9 @@
 #define CHTYPES_CHECK_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Channel {
@@ -68,9 +70,42 @@ struct Diagnostic {
     int column; // 1-based
     // One line, without the code. Text taken from the document (names,
     // values, file names) stands in it as raw bytes between quotes: the
-    // one who prints the message escapes it.
-    std::string message;
-    std::string code = {}; // stable code of the report kind, printed as [CODE]
+    // one who prints the message escapes it. Both texts are views, into
+    // the storage of the CheckResult that holds the report or into static
+    // text: a report taken out of its result is valid while the result is.
+    std::string_view message;
+    std::string_view code = {}; // stable code of the report kind, printed as [CODE]
+    // The message is known to be printable ASCII throughout: printing it
+    // needs no escaping and no look at its bytes.
+    bool plain = false;
+};
+
+// The text of a result's messages, appended into blocks that never move:
+// a view into them stays valid while the store lives, and moving the store
+// moves the blocks, not the text.
+class MessageStore {
+public:
+    // Room for `size` bytes, for the caller to fill.
+    char* Allocate(std::size_t size)
+    {
+        if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < size)
+            return AllocateBlock(size);
+        Block& block = m_blocks.back();
+        char* const room = block.bytes.get() + block.used;
+        block.used += size;
+        return room;
+    }
+    std::string_view Copy(std::string_view text);
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+        std::size_t used;
+    };
+    // A new block, whose first `size` bytes are the room returned.
+    char* AllocateBlock(std::size_t size);
+    std::vector<Block> m_blocks;
 };
 
 // One kind of report, as the table of codes shows it.
@@ -99,7 +134,18 @@ struct CheckResult {
     // byte-order mark or deciding declaration), which decides how columns
     // count; static_cast<std::size_t>(-1) when it never does.
     std::size_t utf8From = static_cast<std::size_t>(-1);
+    // What the messages of `diagnostics` view. A report added by hand takes
+    // its message from here (messages.Copy) unless it is static text.
+    MessageStore messages;
+
     int Warnings() const;
+
+    CheckResult() = default;
+    // A copy holds copies of the messages, in storage of its own.
+    CheckResult(const CheckResult& other);
+    CheckResult& operator=(const CheckResult& other);
+    CheckResult(CheckResult&&) noexcept = default;
+    CheckResult& operator=(CheckResult&&) noexcept = default;
 };
 
 // Checks one document as the loader reads it: the same prepared text,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -33,20 +34,43 @@ int Errors(const CheckResult& result)
     return static_cast<int>(std::count_if(result.diagnostics.begin(), result.diagnostics.end(), IsError));
 }
 
+// "00" to "99", for writing numbers two digits at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
 // A line or column number (never negative), in decimal, written at `out`;
 // returns the end.
 char* AppendNumber(char* out, int number)
 {
-    char digits[12];
-    char* const end = digits + sizeof digits;
-    char* p = end;
     unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    const std::size_t length = static_cast<std::size_t>(end - p);
-    std::memcpy(out, p, length);
+    const std::size_t length = value < 10 ? 1
+        : value < 100                     ? 2
+        : value < 1000                    ? 3
+        : value < 10000                   ? 4
+        : value < 100000                  ? 5
+        : value < 1000000                 ? 6
+        : value < 10000000                ? 7
+        : value < 100000000               ? 8
+        : value < 1000000000              ? 9
+                                          : 10;
+    char* p = out + length;
+    for (; value >= 100; value /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+    else
+        p[-1] = static_cast<char>('0' + value);
     return out + length;
 }
 
@@ -84,55 +108,93 @@ std::size_t PrintableRun(const char* text, std::size_t size)
     return i;
 }
 
+// The colour codes of a report's label; empty when colour is off.
+struct LabelColour {
+    std::string_view on;
+    std::string_view off;
+};
+
+// An upper bound on the length of the report's line: the file,
+// ":LINE:COLUMN: " (numbers of up to 10 digits), the coloured label, a
+// space, the message and " [CODE]".
+std::size_t LineRoom(
+    const std::string& file, const Diagnostic& diagnostic, std::string_view message, LabelColour colour)
+{
+    return file.size() + 24 + colour.on.size() + 8 + colour.off.size() + 1 + message.size() + diagnostic.code.size()
+        + 3;
+}
+
+// The report's line, written at `line`; returns its end.
+char* WriteLine(
+    char* line, const std::string& file, const Diagnostic& diagnostic, std::string_view message, LabelColour colour)
+{
+    char* o = std::copy_n(file.data(), file.size(), line);
+    *o++ = ':';
+    if (diagnostic.line > 0) {
+        o = AppendNumber(o, diagnostic.line);
+        *o++ = ':';
+        o = AppendNumber(o, diagnostic.column);
+        *o++ = ':';
+    }
+    *o++ = ' ';
+    // The colour's reset goes before the label's space, as "warning:" is
+    // what it colours.
+    o = std::copy_n(colour.on.data(), colour.on.size(), o);
+    if (IsError(diagnostic)) {
+        std::memcpy(o, "error:", 6);
+        o += 6;
+    } else {
+        std::memcpy(o, "warning:", 8);
+        o += 8;
+    }
+    o = std::copy_n(colour.off.data(), colour.off.size(), o);
+    *o++ = ' ';
+    o = std::copy_n(message.data(), message.size(), o);
+    if (!diagnostic.code.empty()) {
+        *o++ = ' ';
+        *o++ = '[';
+        o = std::copy_n(diagnostic.code.data(), diagnostic.code.size(), o);
+        *o++ = ']';
+    }
+    return o;
+}
+
+void AppendLine(std::string& out, const std::string& file, const Diagnostic& diagnostic, std::string_view message,
+    const Colours* colours)
+{
+    // No look at the colour codes when colour is off, as it is when the
+    // reports go to a file.
+    const auto colourCode = [](const char* text) { return *text ? std::string_view(text) : std::string_view(); };
+    LabelColour colour;
+    if (colours) {
+        colour.on = colourCode(IsError(diagnostic) ? colours->error : colours->warning);
+        colour.off = colourCode(colours->reset);
+    }
+    // Put together on the stack where it fits and appended in one copy: a
+    // check of a document dense with reports formats one line per report.
+    const std::size_t room = LineRoom(file, diagnostic, message, colour);
+    char stack[256];
+    if (room <= sizeof stack) {
+        const char* const end = WriteLine(stack, file, diagnostic, message, colour);
+        out.append(stack, static_cast<std::size_t>(end - stack));
+        return;
+    }
+    std::string line(room, '\0');
+    const char* const end = WriteLine(&line[0], file, diagnostic, message, colour);
+    out.append(line.data(), static_cast<std::size_t>(end - line.data()));
+}
+
 } // namespace
 
 void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
 {
-    // Printable ASCII, as most messages are throughout, needs no escaping.
-    std::string escaped;
-    const bool plain = PrintableRun(diagnostic.message.data(), diagnostic.message.size()) == diagnostic.message.size();
-    if (!plain)
-        escaped = ShowBytes(diagnostic.message);
-    const std::string& message = plain ? diagnostic.message : escaped;
-    const bool error = IsError(diagnostic);
-    char head[48];
-    char* p = head;
-    *p++ = ':';
-    if (diagnostic.line > 0) {
-        p = AppendNumber(p, diagnostic.line);
-        *p++ = ':';
-        p = AppendNumber(p, diagnostic.column);
-        *p++ = ':';
-    }
-    *p++ = ' ';
-    const char* const onText = colours ? (error ? colours->error : colours->warning) : "";
-    const char* const offText = colours ? colours->reset : "";
-    const std::size_t onLength = std::strlen(onText);
-    const std::size_t offLength = std::strlen(offText);
-    const char* const label = error ? "error: " : "warning: ";
-    const std::size_t labelLength = error ? 7 : 9;
-    const std::size_t headLength = static_cast<std::size_t>(p - head);
-    const std::size_t codeLength = diagnostic.code.empty() ? 0 : diagnostic.code.size() + 3;
-
-    // Sized once and filled in place: a check of a document dense with
-    // reports formats one line per report. The colour's reset goes before
-    // the label's space, as "warning:" is what it colours.
-    const std::size_t at = out.size();
-    out.resize(at + file.size() + headLength + onLength + labelLength + offLength + message.size() + codeLength);
-    char* o = &out[at];
-    o = std::copy_n(file.data(), file.size(), o);
-    o = std::copy_n(head, headLength, o);
-    o = std::copy_n(onText, onLength, o);
-    o = std::copy_n(label, labelLength - 1, o);
-    o = std::copy_n(offText, offLength, o);
-    *o++ = ' ';
-    o = std::copy_n(message.data(), message.size(), o);
-    if (codeLength != 0) {
-        *o++ = ' ';
-        *o++ = '[';
-        o = std::copy_n(diagnostic.code.data(), diagnostic.code.size(), o);
-        *o = ']';
-    }
+    // A message known to be printable ASCII needs no look; most others are
+    // printable ASCII throughout too, and need no escaping either.
+    const std::string_view message = diagnostic.message;
+    if (diagnostic.plain || PrintableRun(message.data(), message.size()) == message.size())
+        AppendLine(out, file, diagnostic, message, colours);
+    else
+        AppendLine(out, file, diagnostic, ShowBytes(message), colours);
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
@@ -154,8 +216,8 @@ std::string FormatSummary(const std::string& file, const CheckResult& result)
 CheckResult ReadFailure(Channel::DataFile::Reason reason)
 {
     CheckResult result;
-    Diagnostic diagnostic{Diagnostic::Error, 0, 0, ReasonText(reason)};
-    diagnostic.code = ReasonCode(reason);
+    const Diagnostic diagnostic{
+        Diagnostic::Error, 0, 0, result.messages.Copy(ReasonText(reason)), result.messages.Copy(ReasonCode(reason))};
     result.diagnostics.push_back(diagnostic);
     return result;
 }
@@ -245,7 +307,8 @@ nlohmann::ordered_json OrNull(int value)
 
 nlohmann::ordered_json Code(const Diagnostic& diagnostic)
 {
-    return diagnostic.code.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(diagnostic.code);
+    return diagnostic.code.empty() ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(std::string(diagnostic.code));
 }
 
 std::string Dump(const nlohmann::ordered_json& document)
@@ -333,7 +396,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
         const std::vector<Diagnostic>& diagnostics = file.result.diagnostics;
         for (std::size_t i = 0; i < diagnostics.size(); ++i) {
             const Diagnostic& d = diagnostics[i];
-            addRule(d.code, "", "");
+            addRule(std::string(d.code), "", "");
             nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", uri}}}};
             if (d.line > 0) {
                 const int column = i < file.codePointColumns.size() ? file.codePointColumns[i] : d.column;
@@ -341,7 +404,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
             }
             nlohmann::ordered_json result;
             if (!d.code.empty())
-                result["ruleId"] = d.code;
+                result["ruleId"] = std::string(d.code);
             result["level"] = IsError(d) ? "error" : "warning";
             result["message"] = {{"text", ShowBytes(d.message)}};
             result["locations"] = nlohmann::ordered_json::array({{{"physicalLocation", std::move(physical)}}});

@@ -155,7 +155,7 @@ bool IsControl(std::uint32_t c)
         || (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string ShowBytes(const std::string& bytes)
+std::string ShowBytes(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());

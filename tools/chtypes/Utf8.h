@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace chtypes {
 
@@ -37,7 +38,7 @@ bool IsControl(std::uint32_t codePoint);
 // well-formed UTF-8, each C0 control and DEL as \xNN, every other control
 // of IsControl as \uNNNN; everything else unchanged. Text that this returned
 // comes back unchanged.
-std::string ShowBytes(const std::string& bytes);
+std::string ShowBytes(std::string_view bytes);
 
 // UTF-16 text (Windows' command line and file names) as the UTF-8 that the
 // tool holds inside, without loss: a surrogate that forms no pair, which a
