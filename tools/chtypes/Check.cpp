@@ -113,12 +113,15 @@ constexpr ReportKind kKinds[] = {
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Report::NotZeroOrOne) + 1, "one kind per report");
 
 // Each kind's code as a view, measured once: every report carries one.
-constexpr std::array<std::string_view, std::size(kKinds)> kCodes = [] {
+constexpr std::array<std::string_view, std::size(kKinds)> MakeCodes()
+{
     std::array<std::string_view, std::size(kKinds)> codes{};
     for (std::size_t i = 0; i < codes.size(); ++i)
         codes[i] = kKinds[i].code;
     return codes;
-}();
+}
+
+constexpr std::array<std::string_view, std::size(kKinds)> kCodes = MakeCodes();
 
 // The name that the sample and every known document give main-type
 // elements. The walk reads any element under the root as one: advice only.

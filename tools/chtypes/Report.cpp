@@ -39,7 +39,7 @@ struct DigitPairs {
     char text[200];
     constexpr DigitPairs() : text()
     {
-        for (int i = 0; i < 100; ++i) {
+        for (std::size_t i = 0; i < 100; ++i) {
             text[2 * i] = static_cast<char>('0' + i / 10);
             text[2 * i + 1] = static_cast<char>('0' + i % 10);
         }
@@ -65,10 +65,10 @@ char* AppendNumber(char* out, int number)
     char* p = out + length;
     for (; value >= 100; value /= 100) {
         p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * (value % 100), 2);
+        std::memcpy(p, kDigitPairs.text + 2 * static_cast<std::size_t>(value % 100), 2);
     }
     if (value >= 10)
-        std::memcpy(p - 2, kDigitPairs.text + 2 * value, 2);
+        std::memcpy(p - 2, kDigitPairs.text + 2 * static_cast<std::size_t>(value), 2);
     else
         p[-1] = static_cast<char>('0' + value);
     return out + length;
@@ -140,13 +140,11 @@ char* WriteLine(
     // The colour's reset goes before the label's space, as "warning:" is
     // what it colours.
     o = std::copy_n(colour.on.data(), colour.on.size(), o);
-    if (IsError(diagnostic)) {
-        std::memcpy(o, "error:", 6);
-        o += 6;
-    } else {
-        std::memcpy(o, "warning:", 8);
-        o += 8;
-    }
+    // Constant lengths, so that each copy is a move or two.
+    if (IsError(diagnostic))
+        o = std::copy_n("error:", 6, o);
+    else
+        o = std::copy_n("warning:", 8, o);
     o = std::copy_n(colour.off.data(), colour.off.size(), o);
     *o++ = ' ';
     o = std::copy_n(message.data(), message.size(), o);
