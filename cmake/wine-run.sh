@@ -66,18 +66,26 @@ fi
 # process teardown trips an assertion of the Linux dynamic loader
 # ("Inconsistency detected by ld.so: dl-fini.c"), or, on a busy machine, the
 # connection to the wineserver drops ("wine client error: ... recvmsg:
-# Connection reset by peer"). Only a run that failed with one of those
-# messages is tried once more; every other result stands.
+# Connection reset by peer"), or the program never starts and the run ends
+# with nothing on either stream (Wine's own messages are silenced). Only a
+# run that failed with one of those messages, or failed without a byte of
+# output, is tried once more: our programs say something whenever they
+# fail (a test program prints its banner first). Every other result stands.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2; do
     rc=0
     "$WINE" "$@" >"$out" 2>"$err" || rc=$?
-    if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ] \
-        && grep -qE 'Inconsistency detected by ld\.so|wine client error:.*(recvmsg|Connection reset)' "$err" "$out"; then
-        echo "${0##*/}: Wine failed the run itself; running again" >&2
-        continue
+    if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ]; then
+        if grep -qE 'Inconsistency detected by ld\.so|wine client error:.*(recvmsg|Connection reset)' "$err" "$out"; then
+            echo "${0##*/}: Wine failed the run itself; running again" >&2
+            continue
+        fi
+        if [ ! -s "$out" ] && [ ! -s "$err" ]; then
+            echo "${0##*/}: the run failed (status $rc) without any output; running again" >&2
+            continue
+        fi
     fi
     break
 done
