@@ -101,6 +101,23 @@ TEST(IsValidUtf8UpToZero, StopsAtTheFirstZeroByte)
     }
 }
 
+// The first byte outside 0x20 to 0x7E ends the run, wherever it stands in
+// a block of sixteen or eight.
+TEST(PrintableAsciiRun, EndsAtTheFirstByteOutsideSpaceToTilde)
+{
+    const std::string printable = " ~abcdefghijklmnopqrstuvwxyz0123456789";
+    EXPECT_EQ(chtypes::PrintableAsciiRun(printable.data(), printable.size()), printable.size());
+    EXPECT_EQ(chtypes::PrintableAsciiRun(printable.data(), 0), 0u);
+    for (const char other : {'\x1F', '\x7F', '\x80', '\xFF', '\0', '\n'})
+        for (std::size_t at :
+            {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{15}, std::size_t{16}, std::size_t{33}}) {
+            std::string text = printable;
+            text[at] = other;
+            SCOPED_TRACE(testing::PrintToString(text));
+            EXPECT_EQ(chtypes::PrintableAsciiRun(text.data(), text.size()), at);
+        }
+}
+
 struct ShowCase {
     std::string bytes;
     std::string shown;

@@ -192,16 +192,6 @@ std::string ElementName(const TiXmlElement& element)
     return text + Closing(name, ">");
 }
 
-// Whether document text is printable ASCII throughout (0x20 to 0x7E), so
-// that a message holding it with fixed text needs no escaping.
-bool PrintableAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c - 0x20) > 0x7E - 0x20)
-            return false;
-    return true;
-}
-
 // "0xC8", of the low 8 bits.
 void AppendHex(std::string& out, unsigned byte)
 {
@@ -625,7 +615,7 @@ Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std
     *p++ = kDigits[(value >> 4) & 0xFu];
     *p++ = kDigits[value & 0xFu];
     std::memcpy(p, kTail, sizeof kTail - 1);
-    return {std::string_view(message, size), PrintableAscii(shown)};
+    return {std::string_view(message, size), PrintableAsciiRun(shown.data(), shown.size()) == shown.size()};
 }
 
 void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root)
@@ -991,7 +981,7 @@ void Checker::CheckDeclaredEncoding(const TiXmlDocument& document, std::size_t l
     std::string message = "encoding " + Quote(encoding)
         + " is declared, which the loader does not convert: TinyXML reads the text one byte a character and the "
           "names are taken as UTF-8";
-    if (IsValidUtf8(std::string(m_text, length)))
+    if (IsValidUtf8(m_text, length))
         message += "; the file's bytes are UTF-8 already: declare encoding=\"UTF-8\" instead";
     else
         message += ", where other bytes show as U+FFFD; convert the file with " + IconvCommand(encoding, m_file)
@@ -1094,7 +1084,8 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
         // one character, whatever they are: a bad byte can swallow a quote.
         std::size_t bad = 0;
         if (report.shape.encoding == Doc::TextEncoding::Utf8
-            && !IsValidUtf8(std::string(chars + report.shape.encodingOffset), &bad))
+            && !IsValidUtf8(
+                chars + report.shape.encodingOffset, std::strlen(chars + report.shape.encodingOffset), &bad))
             checker.AddAt(Report::HiddenByUtf8, report.shape.encodingOffset + bad,
                 "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
                 "character, which can hide a quote or a '>'");

@@ -12,10 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#if defined(__SSE2__)
-#  include <emmintrin.h>
-#endif
-
 #include "ShapeScan.h"
 #include "Terminal.h"
 #include "Utf8.h"
@@ -72,40 +68,6 @@ char* AppendNumber(char* out, int number)
     else
         p[-1] = static_cast<char>('0' + value);
     return out + length;
-}
-
-// The bytes from `text` on that are printable ASCII (0x20 to 0x7E), sixteen
-// at a time where SSE2 is there (as signed bytes, those from 0x80 up are
-// below 0x20), else eight at a time: for each byte b, its low seven bits
-// plus 0x60 reach 0x80 when b & 0x7F is 0x20 or more, and plus 0x01 when it
-// is 0x7F, and no sum carries into the next byte.
-std::size_t PrintableRun(const char* text, std::size_t size)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i tilde = _mm_set1_epi8(0x7E);
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, tilde));
-        if (_mm_movemask_epi8(other) != 0)
-            break;
-    }
-#else
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        const std::uint64_t low = word & kLow;
-        const std::uint64_t other = (~(low + 0x6060606060606060ull) | word | (low + 0x0101010101010101ull)) & kHigh;
-        if (other != 0)
-            break;
-    }
-#endif
-    while (i < size && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F)
-        ++i;
-    return i;
 }
 
 // The colour codes of a report's label; empty when colour is off.
@@ -189,7 +151,7 @@ void AppendDiagnostic(std::string& out, const std::string& file, const Diagnosti
     // A message known to be printable ASCII needs no look; most others are
     // printable ASCII throughout too, and need no escaping either.
     const std::string_view message = diagnostic.message;
-    if (diagnostic.plain || PrintableRun(message.data(), message.size()) == message.size())
+    if (diagnostic.plain || PrintableAsciiRun(message.data(), message.size()) == message.size())
         AppendLine(out, file, diagnostic, message, colours);
     else
         AppendLine(out, file, diagnostic, ShowBytes(message), colours);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Utf8.h"
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 #include "host/WideUtf8.h"
 
 #include <cstdio>
@@ -88,6 +92,19 @@ constexpr LeadTable MakeLeadTable()
 
 constexpr LeadTable kLeads = MakeLeadTable();
 
+// The length of the well-formed sequence that starts with the byte at `b`
+// (not ASCII) within `left` bytes; 0 when none does. A zero byte fails as a
+// continuation byte before anything after it is read.
+inline std::size_t SequenceLength(const unsigned char* b, std::size_t left)
+{
+    const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
+    const Lead& lead = kLeads.lead[b[0]];
+    const std::size_t length = lead.length;
+    const bool valid = length != 0 && length <= left && b[1] >= lead.low && b[1] <= lead.high && (length < 3 || tail(2))
+        && (length < 4 || tail(3));
+    return valid ? length : 0;
+}
+
 } // namespace
 
 bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
@@ -96,19 +113,14 @@ bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
     // every name that is not ASCII, so this runs over most of a document
     // written in another script.
     const unsigned char* const b = reinterpret_cast<const unsigned char*>(bytes);
-    const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
     std::size_t pos = 0;
     while (pos < size) {
-        const unsigned c = b[pos];
-        if (c < 0x80) {
+        if (b[pos] < 0x80) {
             ++pos;
             continue;
         }
-        const Lead& lead = kLeads.lead[c];
-        const std::size_t length = lead.length;
-        const bool valid = length != 0 && length <= size - pos && b[pos + 1] >= lead.low && b[pos + 1] <= lead.high
-            && (length < 3 || tail(pos + 2)) && (length < 4 || tail(pos + 3));
-        if (!valid) {
+        const std::size_t length = SequenceLength(b + pos, size - pos);
+        if (length == 0) {
             if (badOffset)
                 *badOffset = pos;
             return false;
@@ -120,25 +132,22 @@ bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
 
 bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& badOffset)
 {
-    // The same rules as IsValidUtf8. A zero byte ends the text; inside a
-    // sequence it fails as a continuation byte, so no bound is needed.
+    // A zero byte ends the text, and SequenceLength stops at one: no bound
+    // is needed beyond a sequence's own length.
     const unsigned char* const b = reinterpret_cast<const unsigned char*>(text);
-    const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
     std::size_t pos = 0;
     for (unsigned c = b[0]; c != 0; c = b[pos]) {
         if (c < 0x80) {
             ++pos;
             continue;
         }
-        const Lead& lead = kLeads.lead[c];
-        const bool valid = lead.length != 0 && b[pos + 1] >= lead.low && b[pos + 1] <= lead.high
-            && (lead.length < 3 || tail(pos + 2)) && (lead.length < 4 || tail(pos + 3));
-        if (!valid) {
+        const std::size_t sequence = SequenceLength(b + pos, 4);
+        if (sequence == 0) {
             badOffset = pos;
             length = pos + std::strlen(text + pos);
             return false;
         }
-        pos += lead.length;
+        pos += sequence;
     }
     length = pos;
     return true;
@@ -147,6 +156,39 @@ bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& bad
 bool IsValidUtf8(const std::string& bytes, std::size_t* badOffset)
 {
     return IsValidUtf8(bytes.data(), bytes.size(), badOffset);
+}
+
+// Sixteen bytes at a time where SSE2 is there (as signed bytes, those from 0x80 up are
+// below 0x20), else eight at a time: for each byte b, its low seven bits
+// plus 0x60 reach 0x80 when b & 0x7F is 0x20 or more, and plus 0x01 when it
+// is 0x7F, and no sum carries into the next byte.
+std::size_t PrintableAsciiRun(const char* text, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tilde = _mm_set1_epi8(0x7E);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, tilde));
+        if (_mm_movemask_epi8(other) != 0)
+            break;
+    }
+#else
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        const std::uint64_t low = word & kLow;
+        const std::uint64_t other = (~(low + 0x6060606060606060ull) | word | (low + 0x0101010101010101ull)) & kHigh;
+        if (other != 0)
+            break;
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F)
+        ++i;
+    return i;
 }
 
 bool IsControl(std::uint32_t c)

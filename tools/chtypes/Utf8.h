@@ -28,6 +28,9 @@ bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset = n
 // `length`; `badOffset` as above.
 bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& badOffset);
 
+// How many bytes from `text` on are printable ASCII (0x20 to 0x7E), of `size`.
+std::size_t PrintableAsciiRun(const char* text, std::size_t size);
+
 // True for the characters that a terminal acts on or that reorder the text
 // around them, which chtypes never prints raw: C0 controls, DEL, the C1
 // controls U+0080 to U+009F, U+2028, U+2029, and the bidirectional controls
