@@ -93,15 +93,16 @@ constexpr LeadTable MakeLeadTable()
 constexpr LeadTable kLeads = MakeLeadTable();
 
 // The length of the well-formed sequence that starts with the byte at `b`
-// (not ASCII) within `left` bytes; 0 when none does. A zero byte fails as a
-// continuation byte before anything after it is read.
-inline std::size_t SequenceLength(const unsigned char* b, std::size_t left)
+// (not ASCII), within `left` bytes unless the text ends at a zero byte; 0
+// when none does. A zero byte fails as a continuation byte before anything
+// after it is read, so zero-terminated text needs no bound.
+template <bool ZeroTerminated> std::size_t SequenceLength(const unsigned char* b, std::size_t left = 0)
 {
     const auto tail = [b](std::size_t i) { return (b[i] & 0xC0u) == 0x80u; };
-    const Lead& lead = kLeads.lead[b[0]];
+    const Lead& lead = kLeads.lead[*b];
     const std::size_t length = lead.length;
-    const bool valid = length != 0 && length <= left && b[1] >= lead.low && b[1] <= lead.high && (length < 3 || tail(2))
-        && (length < 4 || tail(3));
+    const bool valid = length != 0 && (ZeroTerminated || length <= left) && b[1] >= lead.low && b[1] <= lead.high
+        && (length < 3 || tail(2)) && (length < 4 || tail(3));
     return valid ? length : 0;
 }
 
@@ -119,7 +120,7 @@ bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
             ++pos;
             continue;
         }
-        const std::size_t length = SequenceLength(b + pos, size - pos);
+        const std::size_t length = SequenceLength<false>(b + pos, size - pos);
         if (length == 0) {
             if (badOffset)
                 *badOffset = pos;
@@ -132,8 +133,7 @@ bool IsValidUtf8(const char* bytes, std::size_t size, std::size_t* badOffset)
 
 bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& badOffset)
 {
-    // A zero byte ends the text, and SequenceLength stops at one: no bound
-    // is needed beyond a sequence's own length.
+    // A zero byte ends the text, and SequenceLength stops at one.
     const unsigned char* const b = reinterpret_cast<const unsigned char*>(text);
     std::size_t pos = 0;
     for (unsigned c = b[0]; c != 0; c = b[pos]) {
@@ -141,7 +141,7 @@ bool IsValidUtf8UpToZero(const char* text, std::size_t& length, std::size_t& bad
             ++pos;
             continue;
         }
-        const std::size_t sequence = SequenceLength(b + pos, 4);
+        const std::size_t sequence = SequenceLength<true>(b + pos);
         if (sequence == 0) {
             badOffset = pos;
             length = pos + std::strlen(text + pos);
