@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "Json.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "Utf8.h"
+#include "host/WideUtf8.h"
 
 namespace chtypes {
 
@@ -53,22 +55,10 @@ void AppendJsonString(std::string& out, const wchar_t* text)
     char* o = block;
     char* const last = block + sizeof block - 8; // room for one character more
     *o++ = '"';
-    for (const wchar_t* p = text; p && *p != L'\0'; ++p) {
+    WideUtf8::ForEachCodePoint(text, [&](std::uint32_t unit) {
         if (o > last) {
             out.append(block, static_cast<std::size_t>(o - block));
             o = block;
-        }
-        std::uint32_t unit = static_cast<std::uint32_t>(*p);
-        // Surrogate pairs as WideUtf8::FromWide joins them.
-        if (sizeof(wchar_t) == 2) {
-            unit &= 0xFFFFu;
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                const std::uint32_t next = static_cast<std::uint32_t>(p[1]) & 0xFFFFu;
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
-                    ++p;
-                }
-            }
         }
         // By size, so that a character takes a few comparisons: the
         // controls (C0, DEL, C1, and those IsControl names between U+2028
@@ -77,14 +67,14 @@ void AppendJsonString(std::string& out, const wchar_t* text)
         if (unit < 0x80) {
             if (unit >= 0x20 && unit != 0x7F && unit != '"' && unit != '\\') {
                 *o++ = static_cast<char>(unit);
-                continue;
+                return;
             }
         } else if (unit < 0x800) {
             if (unit > 0x9F) {
                 o[0] = static_cast<char>(0xC0 | (unit >> 6));
                 o[1] = static_cast<char>(0x80 | (unit & 0x3F));
                 o += 2;
-                continue;
+                return;
             }
         } else if (unit < 0x10000) {
             if (unit < 0x2028 || unit > 0x2069 || !IsControl(unit)) {
@@ -94,27 +84,24 @@ void AppendJsonString(std::string& out, const wchar_t* text)
                 o[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
                 o[2] = static_cast<char>(0x80 | (unit & 0x3F));
                 o += 3;
-                continue;
+                return;
             }
         } else {
             if (unit > 0x10FFFF) {
-                o[0] = '\xEF';
-                o[1] = '\xBF';
-                o[2] = '\xBD';
-                o += 3;
-                continue;
+                o = std::copy_n("\xEF\xBF\xBD", 3, o); // U+FFFD
+                return;
             }
             o[0] = static_cast<char>(0xF0 | (unit >> 18));
             o[1] = static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
             o[2] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
             o[3] = static_cast<char>(0x80 | (unit & 0x3F));
             o += 4;
-            continue;
+            return;
         }
         out.append(block, static_cast<std::size_t>(o - block));
         o = block;
         AppendEscaped(out, unit);
-    }
+    });
     *o++ = '"';
     out.append(block, static_cast<std::size_t>(o - block));
 }
