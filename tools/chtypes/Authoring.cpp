@@ -42,12 +42,6 @@ public:
     static bool SharedLoaded() { return m_bInit; }
 };
 
-void Error(const std::string& message)
-{
-    const Colours colours(WantsColour(stderr, ColourSetting()));
-    Write(stderr, std::string("chtypes: ") + colours.error + "error:" + colours.reset + " " + message + "\n");
-}
-
 // Writes everything, and learns whether it arrived.
 bool WriteOut(std::FILE* stream, const std::string& text)
 {
@@ -56,18 +50,6 @@ bool WriteOut(std::FILE* stream, const std::string& text)
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
         return false;
     return std::fflush(stream) == 0 && !std::ferror(stream);
-}
-
-// Why a document did not load, as check reports it: read again with the
-// same reading and checked with the same rules. One line on stderr.
-void ReportLoadFailure(const Input& input)
-{
-    Channel::Doc::PreparedText text;
-    const Channel::DataFile::Reason reason = ReadInput(input, text);
-    const CheckResult result
-        = reason != Channel::DataFile::Reason::None ? ReadFailure(reason) : CheckDocument(text, input.shown);
-    const Colours colours(WantsColour(stderr, ColourSetting()));
-    Write(stderr, NotLoadedLine(input.shown, result, &colours) + "\n");
 }
 
 // The document goes to stdout, or to the file of -o.
@@ -81,7 +63,7 @@ int Deliver(const std::string& document, const std::string& output)
     }
     std::string why;
     if (!WriteFileAtomically(output, document, why)) {
-        Error(ShowBytes(output) + ": cannot write: " + why);
+        PrintError(ShowBytes(output) + ": cannot write: " + why);
         return 1;
     }
     return 0;
@@ -189,7 +171,7 @@ bool Authoring::Parsed() const
 int Authoring::Run(bool listJson)
 {
     if (listJson) {
-        Error("--json applies to list only (see chtypes --help)");
+        PrintError("--json applies to list only (see chtypes --help)");
         return 2;
     }
     if (export_->parsed())
@@ -203,7 +185,10 @@ int Authoring::RunExport()
 {
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
     if (!OwnCatalogue::SharedLoaded()) {
-        ReportLoadFailure(DataFileInput());
+        // Why, as check reports it: read again with the same reading.
+        Channel::Doc::PreparedText text;
+        const Input input = DataFileInput();
+        ReportNotLoaded(input.shown, ReadAndCheck(input, text));
         return 1;
     }
     const std::string document = exportFormat_ == "json" ? CatalogueJson(*catalogue) : CatalogueXml(*catalogue);
@@ -217,8 +202,7 @@ int Authoring::RunImport()
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None) {
-        const Colours colours(WantsColour(stderr, ColourSetting()));
-        Write(stderr, NotLoadedLine(input.shown, ReadFailure(reason), &colours) + "\n");
+        ReportNotLoaded(input.shown, ReadFailure(reason));
         return 1;
     }
     const ImportResult result = ImportCatalogue(std::string(text.Data(), text.Size()));
@@ -241,15 +225,16 @@ int Authoring::RunDiff()
     for (int k = 0; k < 2; ++k) {
         inputs[k] = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
         if (inputs[k].standardInput) {
-            Error("diff reads files only, not standard input");
+            PrintError("diff reads files only, not standard input");
             return 2;
         }
         if (!SetEnvironment(kDataFileVariable, diffFiles_[static_cast<std::size_t>(k)])) {
-            Error(std::string("cannot set ") + kDataFileVariable);
+            PrintError(std::string("cannot set ") + kDataFileVariable);
             return 2;
         }
         if (!catalogues[k].LoadTypeList()) {
-            ReportLoadFailure(inputs[k]);
+            Channel::Doc::PreparedText text;
+            ReportNotLoaded(inputs[k].shown, ReadAndCheck(inputs[k], text));
             return 2;
         }
     }

@@ -382,15 +382,24 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
     return Dump(log);
 }
 
-std::string NotLoadedLine(const std::string& file, const CheckResult& result, const Colours* colours)
+CheckResult ReadAndCheck(const Input& input, Channel::Doc::PreparedText& text, Channel::Doc::WalkSink* also)
 {
+    const Channel::DataFile::Reason reason = ReadInput(input, text);
+    if (reason != Channel::DataFile::Reason::None)
+        return ReadFailure(reason);
+    return CheckDocument(text, input.shown, also);
+}
+
+void ReportNotLoaded(const std::string& file, const CheckResult& result)
+{
+    const Colours colours(WantsColour(stderr, ColourSetting()));
     for (const Diagnostic& d : result.diagnostics)
-        if (d.severity == Diagnostic::Error)
-            return FormatDiagnostic(file, d, colours);
+        if (d.severity == Diagnostic::Error) {
+            Write(stderr, FormatDiagnostic(file, d, &colours) + "\n");
+            return;
+        }
     // Every result that does not load holds an error; this is the fallback.
-    const char* const on = colours ? colours->error : "";
-    const char* const off = colours ? colours->reset : "";
-    return file + ": " + on + "error:" + off + " the document did not load";
+    Write(stderr, file + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
 }
 
 } // namespace chtypes

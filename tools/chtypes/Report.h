@@ -62,11 +62,16 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
 // every byte but the unreserved ones and '/' percent-encoded.
 std::string RelativeUri(const std::string& path);
 
+// Reads one input through the library's reading and checks it (`also` as
+// CheckDocument takes it); a file that cannot be read gives ReadFailure's
+// result.
+CheckResult ReadAndCheck(const Input& input, Channel::Doc::PreparedText& text, Channel::Doc::WalkSink* also = nullptr);
+
 // Why a file did not load, for any command that needed it to: the result's
 // first error as its report ("FILE:LINE:COLUMN: error: message [CODE]", or
-// "FILE: error: cannot read: … [CT001]"), one line without its newline.
-// `file` is given escaped.
-std::string NotLoadedLine(const std::string& file, const CheckResult& result, const Colours* colours);
+// "FILE: error: cannot read: … [CT001]"), one line on stderr, coloured as
+// --color says. `file` is given escaped.
+void ReportNotLoaded(const std::string& file, const CheckResult& result);
 
 } // namespace chtypes
 

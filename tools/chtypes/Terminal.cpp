@@ -70,6 +70,28 @@ WriteError::WriteError(int error)
 {
 }
 
+namespace {
+
+void PrintLabelled(const char* label, bool error, const std::string& message)
+{
+    const Colours colours(WantsColour(stderr, ColourSetting()));
+    Write(stderr,
+        std::string("chtypes: ") + (error ? colours.error : colours.warning) + label + colours.reset + " " + message
+            + "\n");
+}
+
+} // namespace
+
+void PrintError(const std::string& message)
+{
+    PrintLabelled("error:", true, message);
+}
+
+void PrintWarning(const std::string& message)
+{
+    PrintLabelled("warning:", false, message);
+}
+
 void Write(std::FILE* stream, const std::string& text)
 {
     // A console takes UTF-16; files and pipes get the UTF-8 bytes.

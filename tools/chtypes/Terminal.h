@@ -37,6 +37,12 @@ public:
 // WriteError; on stderr there is nowhere left to report it.
 void Write(std::FILE* stream, const std::string& text);
 
+// "chtypes: error: MESSAGE" and "chtypes: warning: MESSAGE", one line on
+// stderr, the label coloured as --color says. The message is printed as
+// given: text from a document or the command line must come escaped.
+void PrintError(const std::string& message);
+void PrintWarning(const std::string& message);
+
 // Flushes stdout; throws WriteError when what it holds cannot be written.
 void FlushStandardOutput();
 

@@ -38,42 +38,6 @@ public:
     static bool Loaded() { return m_bInit; }
 };
 
-void PrintLine(const char* label, const char* colour, const std::string& message)
-{
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    chtypes::Write(stderr, std::string("chtypes: ") + colour + label + colours.reset + " " + message + "\n");
-}
-
-void PrintError(const std::string& message)
-{
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    PrintLine("error:", colours.error, message);
-}
-
-void PrintWarning(const std::string& message)
-{
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    PrintLine("warning:", colours.warning, message);
-}
-
-// Reads one input through the library's reading and checks it; a file that
-// cannot be read gives a result with that one error.
-chtypes::CheckResult ReadAndCheck(
-    const chtypes::Input& input, Channel::Doc::PreparedText& text, Channel::Doc::WalkSink* also = nullptr)
-{
-    const Channel::DataFile::Reason reason = chtypes::ReadInput(input, text);
-    if (reason != Channel::DataFile::Reason::None)
-        return chtypes::ReadFailure(reason);
-    return chtypes::CheckDocument(text, input.shown, also);
-}
-
-// Why a data file did not load, in the form of the checker's reports.
-void ReportNotLoaded(const std::string& shown, const chtypes::CheckResult& result)
-{
-    const chtypes::Colours colours(chtypes::WantsColour(stderr, chtypes::ColourSetting()));
-    chtypes::Write(stderr, chtypes::NotLoadedLine(shown, result, &colours) + "\n");
-}
-
 // The shared catalogue for the lookups, with what the checker makes of the
 // same data file, read through the same reading.
 struct Loaded {
@@ -88,14 +52,14 @@ Loaded LoadCatalogue()
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
     const chtypes::Input input = chtypes::DataFileInput();
     Channel::Doc::PreparedText text;
-    const chtypes::CheckResult result = ReadAndCheck(input, text);
+    const chtypes::CheckResult result = chtypes::ReadAndCheck(input, text);
     loaded.shown = input.shown;
     if (SharedCatalogue::Loaded()) {
         loaded.catalogue = catalogue;
         loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
         return loaded;
     }
-    ReportNotLoaded(input.shown, result);
+    chtypes::ReportNotLoaded(input.shown, result);
     return loaded;
 }
 
@@ -105,7 +69,7 @@ int NotAsWritten(const std::string& shown, int warnings, bool strict)
 {
     if (warnings == 0)
         return 0;
-    PrintWarning(shown + ": " + std::to_string(warnings) + (warnings == 1 ? " element is" : " elements are")
+    chtypes::PrintWarning(shown + ": " + std::to_string(warnings) + (warnings == 1 ? " element is" : " elements are")
         + " not read as written; run 'chtypes check " + shown + "'");
     return strict ? 1 : 0;
 }
@@ -116,12 +80,12 @@ bool ParseId(const std::string& argName, const std::string& text, unsigned long 
 {
     const std::string shown = chtypes::ShowBytes(text);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        PrintError(argName + " \"" + shown + "\" is not a decimal number (see chtypes --help)");
+        chtypes::PrintError(argName + " \"" + shown + "\" is not a decimal number (see chtypes --help)");
         return false;
     }
     const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
     if (digits.size() > 10 || std::stoull(digits) > max) {
-        PrintError(argName + " \"" + shown + "\" is out of range (0 to " + std::to_string(max) + ")");
+        chtypes::PrintError(argName + " \"" + shown + "\" is out of range (0 to " + std::to_string(max) + ")");
         return false;
     }
     value = std::stoull(digits);
@@ -140,10 +104,10 @@ int RunList(bool json, bool strict)
     chtypes::CheckResult result;
     {
         Channel::Doc::PreparedText text;
-        result = ReadAndCheck(input, text, &build);
+        result = chtypes::ReadAndCheck(input, text, &build);
     }
     if (!result.loaded) {
-        ReportNotLoaded(input.shown, result);
+        chtypes::ReportNotLoaded(input.shown, result);
         return 1;
     }
     if (json) {
@@ -185,7 +149,7 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
     case Lookup::Name:
     case Lookup::DefaultItem:
         if (!typeName) {
-            PrintError("no main type with type id " + std::to_string(typeId));
+            chtypes::PrintError("no main type with type id " + std::to_string(typeId));
             return 1;
         }
         PrintAnswer(lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
@@ -194,7 +158,7 @@ int RunLookup(Lookup lookup, const std::string& typeText, const std::string& sub
     case Lookup::SubTypeName: {
         const wchar_t* name = catalogue.GetSubTypeName(type, static_cast<Channel::ChannelULong>(subId));
         if (!name) {
-            PrintError("no sub-type " + std::to_string(subId) + " in type id " + std::to_string(typeId));
+            chtypes::PrintError("no sub-type " + std::to_string(subId) + " in type id " + std::to_string(typeId));
             return 1;
         }
         PrintAnswer(chtypes::WideToUtf8(name));
@@ -222,7 +186,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
         chtypes::FileReport report;
         report.input = chtypes::FileInput(file);
         Channel::Doc::PreparedText text;
-        report.result = ReadAndCheck(report.input, text);
+        report.result = chtypes::ReadAndCheck(report.input, text);
         const chtypes::CheckResult& result = report.result;
         failed = failed || !result.loaded;
         warned = warned || result.Warnings() > 0;
@@ -334,7 +298,7 @@ int Run(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return answer(e);
     } catch (const CLI::ParseError& e) {
-        PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
+        chtypes::PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
         return 2;
     }
     chtypes::ColourSetting() = colour == "always" ? chtypes::ColourMode::Always
@@ -345,11 +309,11 @@ int Run(int argc, char** argv)
             g_writeFailureStatus = 2;
 
     if (json && (name->parsed() || sub->parsed() || def->parsed() || check->parsed())) {
-        PrintError("--json applies to list only (see chtypes --help)");
+        chtypes::PrintError("--json applies to list only (see chtypes --help)");
         return 2;
     }
     if (!file.empty() && !chtypes::SetEnvironment(kDataFileVariable, file)) {
-        PrintError("--file: cannot set " + std::string(kDataFileVariable));
+        chtypes::PrintError("--file: cannot set " + std::string(kDataFileVariable));
         return 1;
     }
 
@@ -382,12 +346,12 @@ int main(int argc, char** argv)
         chtypes::FlushStandardOutput();
         return status;
     } catch (const chtypes::WriteError& e) {
-        PrintError(e.what());
+        chtypes::PrintError(e.what());
         return g_writeFailureStatus;
     } catch (const std::exception& e) {
-        PrintError(chtypes::ShowBytes(e.what()));
+        chtypes::PrintError(chtypes::ShowBytes(e.what()));
     } catch (...) {
-        PrintError("unexpected failure");
+        chtypes::PrintError("unexpected failure");
     }
     return 1;
 }
