@@ -44,7 +44,8 @@ add_custom_command(OUTPUT "${_ct_msvc}/msvc_client.obj"
         -ffreestanding -fno-builtin -fno-stack-protector -mno-stack-arg-probe -O1
         -I "${PROJECT_SOURCE_DIR}/include"
         -c "${CMAKE_CURRENT_SOURCE_DIR}/msvc_client.c" -o "${_ct_msvc}/msvc_client.obj"
-    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/msvc_client.c" "${PROJECT_SOURCE_DIR}/include/channel/channeltype_c.h"
+    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/msvc_client.c" "${CMAKE_CURRENT_SOURCE_DIR}/name_ref.h"
+        "${PROJECT_SOURCE_DIR}/include/channel/channeltype_c.h"
     COMMENT "Compiling msvc_client.c for x86_64-pc-windows-msvc (clang)"
     VERBATIM)
 add_custom_command(OUTPUT "${_ct_msvc_exe}"

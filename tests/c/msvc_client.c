@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "channel/channeltype_c.h"
+#include "name_ref.h"
 
 /* The kernel32 functions used, declared here since no Windows SDK is at
    hand; an import library for them is made from kernel32.def. */
@@ -93,46 +94,6 @@ static void expect(channeltype_result result, channeltype_result wanted, const c
 }
 
 /* --- Names ---------------------------------------------------------------- */
-
-enum name_kind { MAIN_TYPE, GROUP, SUB_TYPE, FIND_MAIN_TYPE, FIND_SUB_TYPE };
-struct name_ref {
-    enum name_kind kind;
-    int32_t main_index, group_index, sub_index;
-    uint8_t type_id;
-    uint32_t sub_type_id;
-};
-
-static channeltype_result utf8_name(const struct name_ref* r, char* buffer, size_t size, size_t* length)
-{
-    switch (r->kind) {
-    case MAIN_TYPE:
-        return channeltype_main_type_name(r->main_index, buffer, size, length);
-    case GROUP:
-        return channeltype_group_name(r->main_index, r->group_index, buffer, size, length);
-    case SUB_TYPE:
-        return channeltype_sub_type_name(r->main_index, r->group_index, r->sub_index, buffer, size, length);
-    case FIND_MAIN_TYPE:
-        return channeltype_find_main_type_name(r->type_id, buffer, size, length);
-    default:
-        return channeltype_find_sub_type_name(r->type_id, r->sub_type_id, buffer, size, length);
-    }
-}
-
-static channeltype_result utf16_name(const struct name_ref* r, uint16_t* buffer, size_t size, size_t* length)
-{
-    switch (r->kind) {
-    case MAIN_TYPE:
-        return channeltype_main_type_name_utf16(r->main_index, buffer, size, length);
-    case GROUP:
-        return channeltype_group_name_utf16(r->main_index, r->group_index, buffer, size, length);
-    case SUB_TYPE:
-        return channeltype_sub_type_name_utf16(r->main_index, r->group_index, r->sub_index, buffer, size, length);
-    case FIND_MAIN_TYPE:
-        return channeltype_find_main_type_name_utf16(r->type_id, buffer, size, length);
-    default:
-        return channeltype_find_sub_type_name_utf16(r->type_id, r->sub_type_id, buffer, size, length);
-    }
-}
 
 static char name_bytes[1024];
 static uint16_t name_units[1024];
