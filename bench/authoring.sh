@@ -14,6 +14,8 @@
 # Targets: export and import of 10 MB within 2x LoadTypeList, diff within
 # 2.5x the two loads; instructions per MB at 50 MB within 10 % of 1 MB.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 sizes="1 10 50"
 keep=
@@ -35,13 +37,7 @@ if [[ ! -x $tool ]]; then
     (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target chtypes >/dev/null)
 fi
 
-if [[ -n $keep ]]; then
-    work=$keep
-    mkdir -p "$work"
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir "$keep"
 
 # run OUT ARGS...: the whole command under callgrind; prints its total.
 run() {
@@ -61,7 +57,6 @@ loads() {
         | awk '/CChannelTypeConfigInfo::LoadTypeList\(\)/ { gsub(",", "", $1); print $1; exit }'
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 per_mb() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.1f", i / (b / 1048576) / 1e6 }'; }
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//'), whole commands"

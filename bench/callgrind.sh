@@ -27,6 +27,8 @@
 # --hostile also counts LoadTypeList on each hostile shape at 1 and 2 MB:
 #   equal instructions per MB at both sizes show that the cost is linear.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/bench"
 size=medium
@@ -61,13 +63,7 @@ if [[ $("$probe" --instrumented) != 1 ]]; then
     exit 1
 fi
 
-if [[ -n $keep ]]; then
-    work=$keep
-    mkdir -p "$work"
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir "$keep"
 
 # Instructions counted between the probe's two toggles.
 count() {
@@ -84,7 +80,6 @@ inclusive() {
         | awk -v f="$function" '$0 ~ (":" f " ") { gsub(",", "", $1); print $1; exit }'
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//')"

@@ -16,6 +16,8 @@
 # --megabytes  document size (default 10); few_main_types is its fixed
 #          48,000 sub-types whatever the size
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tool="$root/build/release/bin/chtypes"
 build="$root/build/bench"
@@ -35,13 +37,7 @@ gen="$build/bin/channeltype_bench_gen"
 command -v valgrind >/dev/null || { echo "json.sh: valgrind is not installed" >&2; exit 1; }
 [[ -x $probe && -x $gen ]] || { echo "json.sh: build the bench preset first (bench/run.sh)" >&2; exit 1; }
 [[ -x $tool ]] || { echo "json.sh: no chtypes at $tool (build the release preset)" >&2; exit 1; }
-if [[ -n $keep ]]; then
-    work=$keep
-    mkdir -p "$work"
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir "$keep"
 
 total() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 # Inclusive instructions of the first function whose name contains $2.
@@ -49,7 +45,6 @@ inclusive() {
     callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
         | awk -v f="$2" 'index($0, f) && !found { gsub(",", "", $1); print $1; found = 1 }' || true
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//'); $megabytes MB documents"
 echo "chtypes --json: the whole command, stdout to a file; LoadTypeList: the probe, in one process"

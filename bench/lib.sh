@@ -1,0 +1,21 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# What the callgrind scripts of this folder share. Sourced, never run:
+#
+#   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#
+#   bench_work_dir KEEP   sets work to KEEP (made if missing), or, when KEEP
+#                         is empty, to a temporary folder removed on exit
+#   ratio A B             A / B to three decimals; "-" when B is 0
+
+bench_work_dir() {
+    if [[ -n $1 ]]; then
+        work=$1
+        mkdir -p "$work"
+    else
+        work=$(mktemp -d)
+        trap 'rm -rf "$work"' EXIT
+    fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
