@@ -56,23 +56,9 @@ if(EXISTS "${prefix}/${INCLUDEDIR}/host")
     message(FATAL_ERROR "installed a bare ${INCLUDEDIR}/host/ folder")
 endif()
 
-set(configure_args -S "${CLIENT_SOURCE}" -B "${client_build}" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+build_client("${CLIENT_SOURCE}" "${client_build}"
     "-DCMAKE_PREFIX_PATH=${prefix}"
-    "-DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON"
-    "-DCMAKE_BUILD_TYPE=${CONFIG}"
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
-if(MAKE_PROGRAM)
-    list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-endif()
-run("client configure" ${CMAKE_COMMAND} ${configure_args})
-run("client build" ${CMAKE_COMMAND} --build "${client_build}" --config "${CONFIG}")
-
-set(client "${client_build}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
-if(NOT EXISTS "${client}")
-    set(client "${client_build}/${CONFIG}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
-endif()
+    "-DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON")
 
 # The client must find the libraries through RPATH alone and the sample
 # document through the host's default rule.

@@ -16,24 +16,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/../support/RunStep.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-set(configure_args -S "${CLIENT_SOURCE}" -B "${client_build}" -G "${GENERATOR}"
+build_client("${CLIENT_SOURCE}" "${client_build}"
     "-DCHANNELTYPE_TREE=${SOURCE_DIR}"
     "-DCHANNELTYPE_CLIENT_MAIN=${CLIENT_MAIN}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-    "-DCMAKE_BUILD_TYPE=${CONFIG}"
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
     "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
-if(MAKE_PROGRAM)
-    list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-endif()
-run("client configure" ${CMAKE_COMMAND} ${configure_args})
-run("client build" ${CMAKE_COMMAND} --build "${client_build}" --config "${CONFIG}")
-
-set(client "${client_build}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
-if(NOT EXISTS "${client}")
-    set(client "${client_build}/${CONFIG}/channeltype_client${CMAKE_EXECUTABLE_SUFFIX}")
-endif()
 
 # The library's build folder inside the client's has the layout of an
 # install prefix: the client finds the sample there by the default rule.
