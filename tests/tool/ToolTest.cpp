@@ -157,6 +157,18 @@ TEST(ChtypesJson, ShapeOfBothKindsOfMainType)
     EXPECT_EQ(catalogue, expected);
 }
 
+// stderr as a case of the tables below expects it: empty when `start` is,
+// else one line (never a trace) that begins with `start`.
+void ExpectStderr(const std::string& err, const std::string& start)
+{
+    if (start.empty()) {
+        EXPECT_EQ(err, "");
+        return;
+    }
+    EXPECT_EQ(err.rfind(start, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 struct LookupCase {
     std::vector<std::string> args;
     int exitCode;
@@ -172,13 +184,7 @@ TEST_P(ChtypesLookup, AnswersOrFailsCleanly)
     const ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
-    if (c.errStart.empty()) {
-        EXPECT_EQ(run.err, "");
-    } else {
-        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
-        // One line, never a trace.
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    }
+    ExpectStderr(run.err, c.errStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
@@ -839,12 +845,7 @@ TEST_P(ChtypesContractTable, Holds)
     const ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(!run.out.empty(), c.out) << run.out;
-    if (c.err.empty()) {
-        EXPECT_EQ(run.err, "");
-    } else {
-        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    }
+    ExpectStderr(run.err, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChtypesContractTable,
