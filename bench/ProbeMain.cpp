@@ -67,13 +67,21 @@
 namespace {
 
 #if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
-bool ReadWhole(const char* path, std::string& bytes)
+// Hands the file's bytes to the scripted host as the data file, keeping no
+// copy of its own; false, with a line on stderr, when it cannot be read.
+bool ServeFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "channeltype_bench_probe: cannot read %s\n", path);
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    ScriptedHost::Reset();
+    ScriptedHost::SetDocument(bytes);
+    return true;
 }
 #endif
 
@@ -167,14 +175,8 @@ int RunScan(std::vector<char>& text)
 int RunLoad(const char* path)
 {
 #if defined(CHANNELTYPE_BENCH_PROBE_SCRIPTED)
-    std::string bytes;
-    if (!ReadWhole(path, bytes)) {
-        std::fprintf(stderr, "channeltype_bench_probe: cannot read %s\n", path);
+    if (!ServeFile(path))
         return 2;
-    }
-    ScriptedHost::Reset();
-    ScriptedHost::SetDocument(bytes);
-    std::string().swap(bytes);
 #else
     if (setenv("CHANNELTYPE_DATA_FILE", path, 1) != 0)
         return 2;
@@ -199,13 +201,8 @@ constexpr int kLookupRounds = 100000;
 
 int RunLookup(const char* path)
 {
-    std::string bytes;
-    if (!ReadWhole(path, bytes)) {
-        std::fprintf(stderr, "channeltype_bench_probe: cannot read %s\n", path);
+    if (!ServeFile(path))
         return 2;
-    }
-    ScriptedHost::Reset();
-    ScriptedHost::SetDocument(bytes);
     Channel::CChannelTypeConfigInfo catalogue;
     if (!catalogue.LoadTypeList())
         return 1;
