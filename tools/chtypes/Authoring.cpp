@@ -34,14 +34,6 @@ namespace chtypes {
 
 namespace {
 
-const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
-
-// A catalogue of our own, with the loader's flag readable.
-class OwnCatalogue : public Channel::CChannelTypeConfigInfo {
-public:
-    static bool SharedLoaded() { return m_bInit; }
-};
-
 // Writes everything, and learns whether it arrived.
 bool WriteOut(std::FILE* stream, const std::string& text)
 {
@@ -184,7 +176,7 @@ int Authoring::Run(bool listJson)
 int Authoring::RunExport()
 {
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
-    if (!OwnCatalogue::SharedLoaded()) {
+    if (!SharedCatalogueLoaded()) {
         // Why, as check reports it: read again with the same reading.
         Channel::Doc::PreparedText text;
         const Input input = DataFileInput();
@@ -220,7 +212,7 @@ int Authoring::RunDiff()
 {
     // Each file is loaded into a catalogue of our own by the loader itself,
     // with the data file pointed at it.
-    OwnCatalogue catalogues[2];
+    Channel::CChannelTypeConfigInfo catalogues[2];
     Input inputs[2];
     for (int k = 0; k < 2; ++k) {
         inputs[k] = FileInput(diffFiles_[static_cast<std::size_t>(k)]);

@@ -8,6 +8,7 @@
 
 #include "PreparedText.h"
 #include "Utf8.h"
+#include "channel/ChannelTypeConfigInfo.h"
 #include "host/TvrDataFileHelper.h"
 
 #if !defined(_WIN32)
@@ -40,6 +41,18 @@ Input FileInput(const std::string& argument)
     input.argument = argument;
     input.shown = ShowBytes(argument);
     return input;
+}
+
+const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
+
+bool SharedCatalogueLoaded()
+{
+    // The flag is protected: readable from a class of our own.
+    class Catalogue : public Channel::CChannelTypeConfigInfo {
+    public:
+        static bool Loaded() { return m_bInit; }
+    };
+    return Catalogue::Loaded();
 }
 
 Input DataFileInput()

@@ -27,9 +27,16 @@ struct Input {
 // A file named on the command line; "-" is standard input.
 Input FileInput(const std::string& argument);
 
+// The variable that names the data file; --file sets it.
+extern const char kDataFileVariable[]; // "CHANNELTYPE_DATA_FILE"
+
 // The data file that the library loads: the host's path, which follows
 // CHANNELTYPE_DATA_FILE (and so --file), else the installed sample.
 Input DataFileInput();
+
+// Whether GetInstance() has seen the shared catalogue load: the library's
+// own record of it.
+bool SharedCatalogueLoaded();
 
 // Reads the input into `text`: a file exactly as the host's data-file
 // helper measures and reads it, standard input whole.

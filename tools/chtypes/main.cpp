@@ -25,18 +25,8 @@
 
 namespace {
 
-const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
-
-// --color, once parsed; the exit status of a failed write to stdout (diff
-// reports it as trouble, 2).
+// The exit status of a failed write to stdout (diff reports it as trouble, 2).
 int g_writeFailureStatus = 1;
-
-// The shared catalogue, and whether its load succeeded: m_bInit is the
-// library's own record of that, readable from a subclass.
-class SharedCatalogue : public Channel::CChannelTypeConfigInfo {
-public:
-    static bool Loaded() { return m_bInit; }
-};
 
 // The shared catalogue for the lookups, with what the checker makes of the
 // same data file, read through the same reading.
@@ -54,7 +44,7 @@ Loaded LoadCatalogue()
     Channel::Doc::PreparedText text;
     const chtypes::CheckResult result = chtypes::ReadAndCheck(input, text);
     loaded.shown = input.shown;
-    if (SharedCatalogue::Loaded()) {
+    if (chtypes::SharedCatalogueLoaded()) {
         loaded.catalogue = catalogue;
         loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
         return loaded;
@@ -312,8 +302,8 @@ int Run(int argc, char** argv)
         chtypes::PrintError("--json applies to list only (see chtypes --help)");
         return 2;
     }
-    if (!file.empty() && !chtypes::SetEnvironment(kDataFileVariable, file)) {
-        chtypes::PrintError("--file: cannot set " + std::string(kDataFileVariable));
+    if (!file.empty() && !chtypes::SetEnvironment(chtypes::kDataFileVariable, file)) {
+        chtypes::PrintError("--file: cannot set " + std::string(chtypes::kDataFileVariable));
         return 1;
     }
 
