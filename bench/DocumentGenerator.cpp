@@ -2,7 +2,7 @@
 #include "DocumentGenerator.h"
 
 #include <channel/ShapeScan.h>
-#include <host/WideUtf8.h>
+#include "base/WideUtf8.h"
 
 #include <algorithm>
 #include <string>

@@ -30,10 +30,10 @@
 
 #include <tinyxml.h>
 
-#include "CatalogueBuilder.h"
+#include "channel/CatalogueBuilder.h"
 #include "Check.h"
-#include "DocumentWalk.h"
-#include "PreparedText.h"
+#include "channel/DocumentWalk.h"
+#include "channel/PreparedText.h"
 #include "Print.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"

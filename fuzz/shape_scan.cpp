@@ -31,10 +31,10 @@
 
 #include <tinyxml.h>
 
-#include "CLocale.h"
-#include "DocumentWalk.h"
-#include "PreparedText.h"
-#include "ShapeScan.h"
+#include "channel/CLocale.h"
+#include "channel/DocumentWalk.h"
+#include "channel/PreparedText.h"
+#include "channel/ShapeScan.h"
 
 #if !defined(_WIN32)
 #  include <locale.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 namespace Channel {
 // The shared catalogue (Instance.cpp). channeltype_reload calls its

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The C locale around reading, per thread.
-#include "CLocale.h"
+#include "channel/CLocale.h"
 
 #if defined(_WIN32)
 

@@ -11,7 +11,7 @@
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
 
-#include "DocumentWalk.h"
+#include "channel/DocumentWalk.h"
 
 namespace Channel {
 namespace Doc {

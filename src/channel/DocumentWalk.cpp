@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The document walk: which elements become main types, groups and sub-types.
-#include "DocumentWalk.h"
+#include "channel/DocumentWalk.h"
 
 #include <tinyxml.h>
 
-#include "Numbers.h"
+#include "channel/Numbers.h"
 
 namespace Channel {
 namespace Doc {

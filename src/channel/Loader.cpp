@@ -6,9 +6,9 @@
 #include "host/MSStringEx.h"
 #include "host/TvrDataFileHelper.h"
 
-#include "CatalogueBuilder.h"
-#include "DocumentWalk.h"
-#include "PreparedText.h"
+#include "channel/CatalogueBuilder.h"
+#include "channel/DocumentWalk.h"
+#include "channel/PreparedText.h"
 
 namespace Channel {
 

@@ -3,7 +3,7 @@
 //
 // atol itself is not used: where long is 64 bits wide (Linux) it would read
 // values beyond the 32-bit range instead of clamping them.
-#include "Numbers.h"
+#include "channel/Numbers.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One prepared text: the buffer, its end, one shape scan and the parse.
-#include "PreparedText.h"
+#include "channel/PreparedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include <tinyxml.h>
 
-#include "CLocale.h"
+#include "channel/CLocale.h"
 
 namespace Channel {
 namespace Doc {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ShapeScan.h"
+#include "channel/ShapeScan.h"
 
 class TiXmlDocument;
 

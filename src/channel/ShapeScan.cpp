@@ -45,7 +45,7 @@
 // are stepped over unread (the terminator's position, found once with
 // strlen, tells whether they hold it); comments, CDATA sections and other
 // markup are searched for their end with memchr.
-#include "ShapeScan.h"
+#include "channel/ShapeScan.h"
 
 #include <cstdint>
 #include <cstring>

@@ -10,12 +10,12 @@
 #endif
 
 #include "host/TvrDataFileHelper.h"
-#include "host/PathBytes.h"
+#include "base/PathBytes.h"
 
 #include <cstddef>
 #include <string>
 
-#include "channel/DataFile.h"
+#include "base/DataFile.h"
 
 // Path of the document relative to the host module's directory; the build
 // passes the value that matches its install layout.

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "host/PathBytes.h"
+#include "base/PathBytes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 namespace LoadingTest {
 

@@ -13,8 +13,8 @@
 #include "channel/ChannelTypeConfigInfo.h"
 
 #include "CatalogueText.h"
-#include "DocumentWalk.h"
-#include "PreparedText.h"
+#include "channel/DocumentWalk.h"
+#include "channel/PreparedText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "CatalogueText.h"
 #include "FailingAllocator.h"
-#include "ShapeScan.h"
+#include "channel/ShapeScan.h"
 
 namespace {
 

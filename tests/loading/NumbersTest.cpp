@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Numbers.h"
+#include "channel/Numbers.h"
 
 namespace {
 

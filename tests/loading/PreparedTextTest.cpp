@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "PreparedText.h"
-#include "ShapeScan.h"
+#include "channel/PreparedText.h"
+#include "channel/ShapeScan.h"
 
 namespace {
 

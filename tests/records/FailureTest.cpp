@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "CatalogueAccess.h"
+#include "channel/CatalogueAccess.h"
 #include "FailingAllocator.h"
 #include "RecordKinds.h"
 

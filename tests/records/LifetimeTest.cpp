@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueAccess.h"
+#include "channel/CatalogueAccess.h"
 #include "FailingAllocator.h"
 #include "RecordViews.h"
 

@@ -5,7 +5,7 @@
 #ifndef CHANNELTYPE_TESTS_RECORDKINDS_H
 #define CHANNELTYPE_TESTS_RECORDKINDS_H
 
-#include "CatalogueAccess.h"
+#include "channel/CatalogueAccess.h"
 #include "RecordViews.h"
 
 namespace RecordViews {

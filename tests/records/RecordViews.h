@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CatalogueAccess.h"
+#include "channel/CatalogueAccess.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace RecordViews {

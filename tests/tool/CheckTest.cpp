@@ -21,7 +21,7 @@
 
 #include "Check.h"
 #include "EncodingAdvice.h"
-#include "ShapeScan.h"
+#include "channel/ShapeScan.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Export.h"
 #include "Import.h"
 #include "Input.h"
-#include "PreparedText.h"
+#include "channel/PreparedText.h"
 #include "Print.h"
 #include "Report.h"
 #include "Terminal.h"

@@ -14,11 +14,11 @@
 
 #include <tinyxml.h>
 
-#include "DocumentWalk.h"
+#include "channel/DocumentWalk.h"
 #include "EncodingAdvice.h"
-#include "Numbers.h"
-#include "PreparedText.h"
-#include "ShapeScan.h"
+#include "channel/Numbers.h"
+#include "channel/PreparedText.h"
+#include "channel/ShapeScan.h"
 #include "Utf8.h"
 
 namespace chtypes {

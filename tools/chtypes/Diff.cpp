@@ -9,8 +9,8 @@
 #include <tinyxml.h>
 
 #include "AuthoringText.h"
-#include "DocumentWalk.h"
-#include "PreparedText.h"
+#include "channel/DocumentWalk.h"
+#include "channel/PreparedText.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 

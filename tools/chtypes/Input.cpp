@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "PreparedText.h"
+#include "channel/PreparedText.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/TvrDataFileHelper.h"
 
 #if !defined(_WIN32)
-#  include "host/PathBytes.h"
+#  include "base/PathBytes.h"
 #endif
 
 namespace chtypes {

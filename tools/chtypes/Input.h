@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DataFile.h"
+#include "base/DataFile.h"
 
 namespace Channel {
 namespace Doc {

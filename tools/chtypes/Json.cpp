@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "Utf8.h"
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 namespace chtypes {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ShapeScan.h"
+#include "channel/ShapeScan.h"
 #include "Terminal.h"
 #include "Utf8.h"
 

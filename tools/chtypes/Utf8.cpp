@@ -5,7 +5,7 @@
 #  include <emmintrin.h>
 #endif
 
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 #include <cstdio>
 #include <cstring>

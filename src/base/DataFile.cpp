@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Opening, measuring and reading the channel type data file.
-#include "DataFile.h"
+#include "base/DataFile.h"
 
 #include <climits>
 #include <cstdint>

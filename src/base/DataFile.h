@@ -8,8 +8,8 @@
 // from what the open file reports about itself, before any read, and the
 // open never waits. Internal: linked into the host module and the tool,
 // exported by neither. The texts that explain a reason live with the tool.
-#ifndef CHANNELTYPE_CHANNEL_DATAFILE_H
-#define CHANNELTYPE_CHANNEL_DATAFILE_H
+#ifndef CHANNELTYPE_BASE_DATAFILE_H
+#define CHANNELTYPE_BASE_DATAFILE_H
 
 #include <cstddef>
 #include <cstdio>

@@ -5,8 +5,8 @@
 // the benchmarks' document generator. Wide text is UTF-32 where wchar_t is
 // 32 bits and UTF-16 where it is 16 bits; surrogates that form no pair and
 // values beyond U+10FFFF become U+FFFD.
-#ifndef CHANNELTYPE_HOST_WIDEUTF8_H
-#define CHANNELTYPE_HOST_WIDEUTF8_H
+#ifndef CHANNELTYPE_BASE_WIDEUTF8_H
+#define CHANNELTYPE_BASE_WIDEUTF8_H
 
 #include <cstdint>
 #include <string>

@@ -8,14 +8,14 @@
 // U+DC80 + byte, a lone low surrogate that no valid UTF-8 decodes to, and
 // turns back into that byte. Display names never go through this: they keep
 // U+FFFD for bad bytes.
-#ifndef CHANNELTYPE_HOST_PATHBYTES_H
-#define CHANNELTYPE_HOST_PATHBYTES_H
+#ifndef CHANNELTYPE_BASE_PATHBYTES_H
+#define CHANNELTYPE_BASE_PATHBYTES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "host/WideUtf8.h"
+#include "base/WideUtf8.h"
 
 namespace PathBytes {
 
