@@ -306,6 +306,8 @@ const char* LoadShapeName(LoadShape shape)
         return "long_names";
     case LoadShape::Heavy:
         return "heavy";
+    case LoadShape::MixedScripts:
+        return "mixed_scripts";
     }
     return "?";
 }
@@ -337,6 +339,73 @@ void AppendCjkName(std::string& out, Rng& rng)
         AppendUtf8(out, static_cast<char32_t>(rng.Between(0x4E00, 0x9FA5)));
 }
 
+// Controls that the tree escapes, as a document may hold them: a newline
+// and a tab as written, ESC as a character reference, DEL and the C1 NEL as
+// they are, the line separator and a bidi override (UTF-8 written out).
+constexpr const char* kControls[] = {"\n", "\t", "&#27;", "\x7F", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xAE"};
+
+// One word of a mixed name: ASCII, ASCII with accented Latin-1 letters,
+// Greek, Cyrillic, CJK, emoji or CJK extension B (both four-byte UTF-8).
+void AppendMixedWord(std::string& out, Rng& rng)
+{
+    static const char* const kWords[] = {"News", "Sports", "TV", "Kids", "Music", "Live", "HD", "Plus", "World"};
+    switch (rng.Between(0, 6)) {
+    case 0:
+        out += kWords[rng.Between(0, sizeof(kWords) / sizeof(kWords[0]) - 1)];
+        break;
+    case 1:
+        for (unsigned i = 0, n = rng.Between(3, 7); i < n; ++i) {
+            if (rng.Between(0, 1) == 0) {
+                out += static_cast<char>(rng.Between('a', 'z'));
+            } else {
+                // U+00C0 to U+00FF but the multiplication and division signs.
+                char32_t c = rng.Between(0x00C0, 0x00FF);
+                if (c == 0x00D7 || c == 0x00F7)
+                    ++c;
+                AppendUtf8(out, c);
+            }
+        }
+        break;
+    case 2:
+        for (unsigned i = 0, n = rng.Between(2, 6); i < n; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x03B1, 0x03C9)));
+        break;
+    case 3:
+        for (unsigned i = 0, n = rng.Between(2, 6); i < n; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x0430, 0x044F)));
+        break;
+    case 4:
+        for (unsigned i = 0, n = rng.Between(1, 3); i < n; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x4E00, 0x9FA5)));
+        break;
+    case 5:
+        for (unsigned i = 0, n = rng.Between(1, 2); i < n; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x1F600, 0x1F64F)));
+        break;
+    default:
+        for (unsigned i = 0, n = rng.Between(1, 2); i < n; ++i)
+            AppendUtf8(out, static_cast<char32_t>(rng.Between(0x20000, 0x2A6D6)));
+        break;
+    }
+}
+
+// A name of two to five words of different scripts; one name in eight has
+// a control character before one of its words or at its end.
+void AppendMixedName(std::string& out, Rng& rng)
+{
+    const unsigned words = rng.Between(2, 5);
+    const unsigned controlAt = rng.Between(0, 7) == 0 ? rng.Between(1, words) : 0;
+    for (unsigned w = 0; w < words; ++w) {
+        if (w > 0 && w == controlAt)
+            out += kControls[rng.Between(0, sizeof(kControls) / sizeof(kControls[0]) - 1)];
+        else if (w > 0 && rng.Between(0, 3) != 0)
+            out += ' ';
+        AppendMixedWord(out, rng);
+    }
+    if (controlAt == words)
+        out += kControls[rng.Between(0, sizeof(kControls) / sizeof(kControls[0]) - 1)];
+}
+
 struct ShapeWriter {
     LoadShape shape;
     Rng rng;
@@ -358,6 +427,9 @@ struct ShapeWriter {
         case LoadShape::FewMainTypes:
         case LoadShape::Heavy:
             AppendName(doc.text, rng, 2, 4);
+            break;
+        case LoadShape::MixedScripts:
+            AppendMixedName(doc.text, rng);
             break;
         }
     }
@@ -473,9 +545,10 @@ GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes)
             writer.MainType(m, perMain, 40, m % 2 == 0, 0);
     } else {
         const bool classified = shape == LoadShape::ClassifiedCjk || shape == LoadShape::Heavy;
+        const bool alternate = shape == LoadShape::MixedScripts;
         const int perMain = shape == LoadShape::LongNames ? 40 : 250;
         for (int m = 0; out.size() < targetBytes; ++m)
-            writer.MainType(m, perMain, 10, classified, targetBytes);
+            writer.MainType(m, perMain, 10, alternate ? m % 2 == 0 : classified, targetBytes);
     }
     writer.Line("</ChannelTyps>");
     return std::move(writer.doc);
@@ -491,6 +564,18 @@ GeneratedDocument GenerateReferenceLine(int references)
         out += "&#200;";
     out += "\" defaultItem=\"1\" hasclassify=\"0\"/></ChannelTyps>\n";
     doc.mainTypes = 1;
+    return doc;
+}
+
+GeneratedDocument GenerateRootAttributeReferences(int references)
+{
+    GeneratedDocument doc;
+    std::string& out = doc.text;
+    out.reserve(static_cast<std::size_t>(references) * 6 + 32);
+    out += "<ChannelTyps x=\"";
+    for (int i = 0; i < references; ++i)
+        out += "&#200;";
+    out += "\"/>\n";
     return doc;
 }
 

@@ -66,9 +66,11 @@ enum class LoadShape {
     ClassifiedCjk, // classified main types, ten groups each, CJK names
     FewMainTypes,  // four main types holding 48,000 sub-types
     LongNames,     // names of 200 to 320 characters
-    Heavy          // comments, attributes the loader ignores, CRLF line ends
+    Heavy,         // comments, attributes the loader ignores, CRLF line ends
+    MixedScripts   // names mixing scripts within one name, some holding controls
 };
 
+// The five shapes the load is measured on.
 constexpr LoadShape kLoadShapes[]
     = {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes, LoadShape::LongNames, LoadShape::Heavy};
 
@@ -76,13 +78,23 @@ const char* LoadShapeName(LoadShape shape);
 
 // A document of that shape, of about `targetBytes` bytes (FewMainTypes: of
 // 48,000 sub-types up to 2 MB, whatever their size, and 48,000 more for each
-// further 2 MB).
+// further 2 MB). MixedScripts is for what the tool prints: each name mixes
+// ASCII, accented Latin-1, Greek, Cyrillic, CJK and astral characters (emoji,
+// CJK extension B), and about one name in eight holds a newline, a tab or
+// another control character that the tree escapes. Main types alternate
+// between classified (ten groups) and not.
 GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes = std::size_t{2} << 20);
 
 // The checker's worst line: one line without a declaration, so read as
 // single-byte text, whose one main type's name is `references` copies of
 // "&#200;", each one a cut reference and so one report.
 GeneratedDocument GenerateReferenceLine(int references);
+
+// The same references in an attribute that the loader never reads: the
+// root's one attribute, on one line without a declaration,
+// <ChannelTyps x="&#200;..."/>. The catalogue is empty; each reference is
+// still one report.
+GeneratedDocument GenerateRootAttributeReferences(int references);
 
 // Lookup catalogue: `mainTypes` main types with type ids 0..253 repeating,
 // except the last one, which has type id kLookupLastTypeId; no main type has

@@ -4,8 +4,11 @@
 //
 //   channeltype_bench_gen <small|medium|large> <classified|flat> <file>
 //   channeltype_bench_gen hostile <shape> <megabytes> <file>
-//   channeltype_bench_gen shape <load shape> <file> [megabytes]   (default 2)
-//   channeltype_bench_gen references <count> <file>     (one line of "&#200;")
+//   channeltype_bench_gen shape <load shape|mixed_scripts> <file> [megabytes]   (default 2)
+//   channeltype_bench_gen references <count> <file> [root]
+//                                                       (one line of "&#200;": in a main
+//                                                       type's name, or with root in an
+//                                                       attribute of the root)
 //   channeltype_bench_gen lookup <main types> <file>    (the lookup catalogue)
 //   channeltype_bench_gen sized <megabytes> <classified|flat> <file>
 //                                                       (the medium shape, scaled)
@@ -27,8 +30,8 @@ int Usage()
                  "       channeltype_bench_gen hostile <deep|attributes|long_names|long_comments|entities>"
                  " <megabytes> <file>\n"
                  "       channeltype_bench_gen shape"
-                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy> <file> [megabytes]\n"
-                 "       channeltype_bench_gen references <count> <file>\n"
+                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy|mixed_scripts> <file> [megabytes]\n"
+                 "       channeltype_bench_gen references <count> <file> [root]\n"
                  "       channeltype_bench_gen lookup <main types> <file>\n"
                  "       channeltype_bench_gen sized <megabytes> <classified|flat> <file>\n";
     return 2;
@@ -65,7 +68,8 @@ int main(int argc, char** argv)
         if (megabytes <= 0 || megabytes > 1024)
             return Usage();
         bool found = false;
-        for (LoadShape s : kLoadShapes) {
+        for (LoadShape s : {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes,
+                 LoadShape::LongNames, LoadShape::Heavy, LoadShape::MixedScripts}) {
             if (std::strcmp(argv[2], LoadShapeName(s)) == 0) {
                 doc = GenerateLoadShape(s, static_cast<std::size_t>(megabytes) << 20);
                 found = true;
@@ -74,11 +78,13 @@ int main(int argc, char** argv)
         if (!found)
             return Usage();
         file = argv[3];
-    } else if (argc == 4 && std::strcmp(argv[1], "references") == 0) {
+    } else if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "references") == 0) {
         const long references = std::strtol(argv[2], nullptr, 10);
-        if (references <= 0 || references > 100000000)
+        const bool root = argc == 5 && std::strcmp(argv[4], "root") == 0;
+        if (references <= 0 || references > 100000000 || (argc == 5 && !root))
             return Usage();
-        doc = GenerateReferenceLine(static_cast<int>(references));
+        doc = root ? GenerateRootAttributeReferences(static_cast<int>(references))
+                   : GenerateReferenceLine(static_cast<int>(references));
         file = argv[3];
     } else if (argc == 5 && std::strcmp(argv[1], "hostile") == 0) {
         bool found = false;
