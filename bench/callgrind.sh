@@ -3,10 +3,11 @@
 # Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
 # LoadTypeList through the in-memory data-file helper, on the same generated
 # document, and their ratio; also the shape scan against Parse. Then the
-# small-document floor, the 2 MB load shapes and the lookup loop.
+# small-document floor, the 2 MB load shapes and the lookup loop, and whole
+# chtypes commands against the load of the same document.
 #
 #   bench/callgrind.sh [build-dir] [--size small|medium|large] [--annotate] [--keep dir] [--hostile]
-#                      [--only regular|floor|shapes|lookup|check]
+#                      [--only regular|floor|shapes|lookup|check|list]
 #
 # Sections:
 #   regular  the generated classified and flat documents of --size
@@ -21,8 +22,17 @@
 #   check    the whole `chtypes check FILE` command (process start to exit,
 #            its reports written to a file) against LoadTypeList of the same
 #            file through the shipped file helper: the five load shapes at
-#            10 MB, a one-line document of 160,000 "&#200;" references (one
-#            report each), and instructions per MB at 1 and 50 MB
+#            10 MB; two one-line documents of 160,000 "&#200;" references (one
+#            report each), one with them in a main type's name, one in the
+#            root's one attribute, which the loader never reads; and
+#            instructions per MB at 1 and 50 MB
+#   list     the whole `chtypes --file FILE list` command (process start to
+#            exit, the tree written to a file) against LoadTypeList of the
+#            same file through the shipped file helper: the five load shapes
+#            and the mixed-script shape (names mixing scripts, some holding
+#            controls that the tree escapes) at 10 MB; with the command's
+#            reading and check of the file (which also builds the main types
+#            printed) and its making of the tree
 # --annotate prints the function-level profile of the load (callgrind_annotate).
 # --hostile also counts LoadTypeList on each hostile shape at 1 and 2 MB:
 #   equal instructions per MB at both sizes show that the cost is linear.
@@ -48,7 +58,7 @@ while (( $# )); do
     esac
 done
 case $only in
-    ''|regular|floor|shapes|lookup|check) ;;
+    ''|regular|floor|shapes|lookup|check|list) ;;
     *) echo "callgrind.sh: unknown section $only" >&2; exit 2 ;;
 esac
 section() { [[ -z $only || $only == "$1" ]]; }
@@ -81,6 +91,20 @@ inclusive() {
 }
 
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
+
+# The chtypes of the same build, for the check and list sections.
+chtypes="$build/bin/chtypes"
+need_chtypes() {
+    [[ -x $chtypes ]] || { echo "callgrind.sh: $chtypes is missing (the bench preset builds it)" >&2; exit 1; }
+}
+
+# LoadTypeList alone, through the shipped file helper.
+load_count() {
+    local doc=$1 out=$2
+    valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$probe_file" load "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
+    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+}
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//')"
 
@@ -161,8 +185,7 @@ if section lookup; then
 fi
 
 if section check; then
-    chtypes="$build/bin/chtypes"
-    [[ -x $chtypes ]] || { echo "callgrind.sh: $chtypes is missing (the bench preset builds it)" >&2; exit 1; }
+    need_chtypes
     # Every instruction of the command, from process start to exit.
     check_count() {
         local doc=$1 out=$2
@@ -170,16 +193,10 @@ if section check; then
             || [[ $? == 1 ]] || { cat "$out.log" >&2; return 1; }
         awk '/^(summary|totals):/ { print $2; exit }' "$out"
     }
-    # LoadTypeList alone, through the shipped file helper.
-    load_count() {
-        local doc=$1 out=$2
-        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-            "$probe_file" load "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
-        awk '/^(summary|totals):/ { print $2; exit }' "$out"
-    }
     echo
     echo "chtypes check FILE (whole command, reports to a file) against LoadTypeList (file helper)"
     printf '  %-22s %10s %8s %14s %14s %8s\n' document bytes reports check LoadTypeList ratio
+    # TARGET empty: a figure without a target of its own.
     check_row() {
         local name=$1 doc=$2 target=$3
         local bytes check load reports tag
@@ -188,8 +205,11 @@ if section check; then
         check=$(check_count "$doc" "$work/$tag.out")
         load=$(load_count "$doc" "$work/load-$tag.out")
         reports=$(grep -c ': warning: \|: error: ' "$work/$tag.out.reports" || true)
-        printf '  %-22s %10s %8s %14s %14s %8s  (target <= %s x)\n' "$name" "$bytes" "$reports" "$check" "$load" \
-            "$(ratio "$check" "$load")" "$target"
+        printf '  %-22s %10s %8s %14s %14s %8s' "$name" "$bytes" "$reports" "$check" "$load" "$(ratio "$check" "$load")"
+        if [[ -n $target ]]; then
+            printf '  (target <= %s x)' "$target"
+        fi
+        echo
     }
     for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
         doc="$work/check-$shape-10.xml"
@@ -199,6 +219,9 @@ if section check; then
     doc="$work/check-references.xml"
     "$gen" references 160000 "$doc" >/dev/null
     check_row "160,000 references" "$doc" 3
+    doc="$work/check-root-references.xml"
+    "$gen" references 160000 "$doc" root >/dev/null
+    check_row "160,000 in root attr" "$doc" ""
     echo
     echo "  chtypes check, instructions per MB at 1 MB and 50 MB (target: within 10 %)"
     printf '  %-15s %14s %14s %8s\n' shape "Ir/MB at 1 MB" "Ir/MB at 50 MB" "50/1"
@@ -212,6 +235,38 @@ if section check; then
             rm -f "$doc"
         done
         printf '  %-15s %14s %14s %8s\n' "$shape" "${per[0]}" "${per[1]}" "$(ratio "${per[1]}" "${per[0]}")"
+    done
+fi
+
+if section list; then
+    need_chtypes
+    # Inclusive instructions of the first function whose name starts with
+    # $2 (a C++ name up to its opening bracket, or its ABI tag).
+    part() {
+        callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
+            | awk -v f="$2" 'index($0, ":" f) && !found { gsub(",", "", $1); print $1; found = 1 }' || true
+    }
+    echo
+    echo "chtypes --file FILE list (whole command, the tree to a file) against LoadTypeList (file helper)"
+    echo "(read+check: the command's reading and check of the file, which builds the main types; tree: the text)"
+    printf '  %-22s %10s %10s %14s %14s %8s %14s %14s\n' document bytes "tree bytes" list LoadTypeList ratio \
+        read+check tree
+    for shape in flat_ascii classified_cjk few_main_types long_names heavy mixed_scripts; do
+        doc="$work/list-$shape-10.xml"
+        out="$work/list-$shape-10.out"
+        "$gen" shape "$shape" "$doc" 10 >/dev/null
+        # Not --strict: the heavy shape's "not read as written" line goes to
+        # stderr and the status stays 0.
+        valgrind --tool=callgrind --callgrind-out-file="$out" "$chtypes" --file "$doc" list >"$out.tree" 2>"$out.log" \
+            || { cat "$out.log" >&2; exit 1; }
+        list=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+        load=$(load_count "$doc" "$work/load-list-$shape-10.out")
+        printf '  %-22s %10s %10s %14s %14s %8s %14s %14s\n' "$shape 10 MB" "$(stat -c %s "$doc")" \
+            "$(stat -c %s "$out.tree")" "$list" "$load" "$(ratio "$list" "$load")" \
+            "$(part "$out" "chtypes::ReadAndCheck(")" "$(part "$out" "chtypes::CatalogueTree")"
+        if (( annotate )); then
+            callgrind_annotate --inclusive=yes "$out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
+        fi
     done
 fi
 
