@@ -83,11 +83,13 @@ count() {
     awk '/^(summary|totals):/ { print $2; exit }' "$out"
 }
 
-# Inclusive instructions of one function in a callgrind output.
+# Inclusive instructions of one function in a callgrind output. awk reads
+# to the end: leaving early can end callgrind_annotate with SIGPIPE, which
+# pipefail turns into a failure of the script.
 inclusive() {
     local out=$1 function=$2
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null \
-        | awk -v f="$function" '$0 ~ (":" f " ") { gsub(",", "", $1); print $1; exit }'
+        | awk -v f="$function" '$0 ~ (":" f " ") && !found { gsub(",", "", $1); print $1; found = 1 }'
 }
 
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
