@@ -244,7 +244,7 @@ if section list; then
     need_chtypes
     # Inclusive instructions of the first function whose name starts with
     # $2 (a C++ name up to its opening bracket, or its ABI tag).
-    part() {
+    inclusive_prefix() {
         callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
             | awk -v f="$2" 'index($0, ":" f) && !found { gsub(",", "", $1); print $1; found = 1 }' || true
     }
@@ -265,7 +265,7 @@ if section list; then
         load=$(load_count "$doc" "$work/load-list-$shape-10.out")
         printf '  %-22s %10s %10s %14s %14s %8s %14s %14s\n' "$shape 10 MB" "$(stat -c %s "$doc")" \
             "$(stat -c %s "$out.tree")" "$list" "$load" "$(ratio "$list" "$load")" \
-            "$(part "$out" "chtypes::ReadAndCheck(")" "$(part "$out" "chtypes::CatalogueTree")"
+            "$(inclusive_prefix "$out" "chtypes::ReadAndCheck(")" "$(inclusive_prefix "$out" "chtypes::CatalogueTree")"
         if (( annotate )); then
             callgrind_annotate --inclusive=yes "$out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
         fi
