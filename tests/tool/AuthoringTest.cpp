@@ -413,31 +413,35 @@ TEST(ChtypesDiff, SameCatalogueIsNoDifference)
     }
 }
 
+// Two documents between which every kind of structure change happens once.
+const char kEveryKindOld[]
+    = "<ChannelTyps>\n"
+      "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+      "<Group name=\"g\"><child id=\"1\" name=\"x\"/><child id=\"2\" name=\"y\"/></Group>\n"
+      "<Group name=\"gone\"/>\n"
+      "</type>\n"
+      "<type index=\"1\" name=\"A again\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+      "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"0\"><child id=\"5\" name=\"v\"/></type>\n"
+      "<type index=\"9\" name=\"Old\" defaultItem=\"9\" hasclassify=\"0\"/>\n"
+      "</ChannelTyps>\n";
+const char kEveryKindNew[]
+    = "<ChannelTyps>\n"
+      "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"1\">\n"
+      "<Group name=\"v\"><child id=\"5\" name=\"v\"/></Group>\n"
+      "</type>\n"
+      "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+      "<Group name=\"G\"><child id=\"2\" name=\"y\"/><child id=\"1\" name=\"x\x1b[0m\"/><child id=\"3\" name=\"n\"/>"
+      "</Group>\n"
+      "</type>\n"
+      "<type index=\"1\" name=\"A twice\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+      "<type index=\"3\" name=\"C\" defaultItem=\"0\" hasclassify=\"0\"/>\n"
+      "</ChannelTyps>\n";
+
 TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
 {
     Scratch scratch;
-    const std::string old = scratch.Write("old.xml",
-        "<ChannelTyps>\n"
-        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
-        "<Group name=\"g\"><child id=\"1\" name=\"x\"/><child id=\"2\" name=\"y\"/></Group>\n"
-        "<Group name=\"gone\"/>\n"
-        "</type>\n"
-        "<type index=\"1\" name=\"A again\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
-        "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"0\"><child id=\"5\" name=\"v\"/></type>\n"
-        "<type index=\"9\" name=\"Old\" defaultItem=\"9\" hasclassify=\"0\"/>\n"
-        "</ChannelTyps>\n");
-    const std::string now = scratch.Write("new.xml",
-        "<ChannelTyps>\n"
-        "<type index=\"2\" name=\"B\" defaultItem=\"2\" hasclassify=\"1\">\n"
-        "<Group name=\"v\"><child id=\"5\" name=\"v\"/></Group>\n"
-        "</type>\n"
-        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
-        "<Group name=\"G\"><child id=\"2\" name=\"y\"/><child id=\"1\" name=\"x\x1b[0m\"/><child id=\"3\" name=\"n\"/>"
-        "</Group>\n"
-        "</type>\n"
-        "<type index=\"1\" name=\"A twice\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
-        "<type index=\"3\" name=\"C\" defaultItem=\"0\" hasclassify=\"0\"/>\n"
-        "</ChannelTyps>\n");
+    const std::string old = scratch.Write("old.xml", kEveryKindOld);
+    const std::string now = scratch.Write("new.xml", kEveryKindNew);
     const ToolRun run = RunTool({"diff", old, now});
     EXPECT_EQ(run.exitCode, 1);
     const std::string o = old + ":", n = now + ":";
@@ -450,6 +454,156 @@ TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
             + "2: type 2: not classified, now classified\n" + n + "3: type 2: group 1 added \"v\"\n" + o + "7: " + n
             + "3: type 2: sub-type 5 moved from the unnamed group to group \"v\"\n" + o + "8: type 9: removed \"Old\"\n"
             + n + "9: type 3: added \"C\"\n" + o + "7: " + n + "2: type 2: moved from position 3 to 1\n");
+}
+
+TEST(ChtypesDiff, JsonGivesEachKindItsTypedValues)
+{
+    Scratch scratch;
+    const std::string old = scratch.Write("old.xml", kEveryKindOld);
+    const std::string now = scratch.Write("new.xml", kEveryKindNew);
+    const ToolRun run = RunTool({"diff", "--format=json", old, now});
+    EXPECT_EQ(run.exitCode, 1);
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["old"], old);
+    EXPECT_EQ(json["new"], now);
+    // Names as strings (null for the unnamed group), positions, default
+    // item ids and classification as numbers and booleans.
+    EXPECT_EQ(json["changes"], nlohmann::json::parse(R"([
+        {"change": "groupRenamed", "typeId": 1, "occurrence": 1, "group": 1, "old": "g", "new": "G",
+         "oldLine": 3, "newLine": 6},
+        {"change": "groupRemoved", "typeId": 1, "occurrence": 1, "group": 2, "name": "gone", "oldLine": 4},
+        {"change": "subTypeRenamed", "typeId": 1, "occurrence": 1, "subTypeId": 1, "subTypeOccurrence": 1,
+         "old": "x", "new": "x\u001b[0m", "oldLine": 3, "newLine": 6},
+        {"change": "subTypeAdded", "typeId": 1, "occurrence": 1, "subTypeId": 3, "subTypeOccurrence": 1,
+         "name": "n", "group": "G", "newLine": 6},
+        {"change": "subTypeReordered", "typeId": 1, "occurrence": 1, "subTypeId": 2, "subTypeOccurrence": 1,
+         "old": 2, "new": 1, "oldLine": 3, "newLine": 6},
+        {"change": "mainTypeRenamed", "typeId": 1, "occurrence": 2, "old": "A again", "new": "A twice",
+         "oldLine": 6, "newLine": 8},
+        {"change": "classificationChanged", "typeId": 2, "occurrence": 1, "old": false, "new": true,
+         "oldLine": 7, "newLine": 2},
+        {"change": "groupAdded", "typeId": 2, "occurrence": 1, "group": 1, "name": "v", "newLine": 3},
+        {"change": "subTypeMoved", "typeId": 2, "occurrence": 1, "subTypeId": 5, "subTypeOccurrence": 1,
+         "old": null, "new": "v", "oldLine": 7, "newLine": 3},
+        {"change": "mainTypeRemoved", "typeId": 9, "occurrence": 1, "name": "Old", "oldLine": 8},
+        {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "newLine": 9},
+        {"change": "mainTypeMoved", "typeId": 2, "occurrence": 1, "old": 3, "new": 1, "oldLine": 7, "newLine": 2}
+    ])"));
+}
+
+// An empty name is a name: a group without one is not the unnamed group, and
+// a lookup that answers "" is not one that finds nothing. Sub-types with the
+// same id match in order of occurrence.
+TEST(ChtypesDiff, EmptyNamesMissesAndDuplicatesAreToldApart)
+{
+    struct Case {
+        const char* name;
+        const char* old;
+        const char* now;
+        bool lookups;
+        const char* text; // "@o" and "@n" stand for the two file names
+        const char* json; // the changes
+    };
+    const Case cases[] = {
+        {"GroupLosesAndGainsItsName",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+            "<Group name=\"g\"><child id=\"1\" name=\"x\"/></Group>\n<Group><child id=\"2\" name=\"y\"/></Group>\n"
+            "</type>\n</ChannelTyps>\n",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+            "<Group><child id=\"1\" name=\"x\"/></Group>\n<Group name=\"h\"><child id=\"2\" name=\"y\"/></Group>\n"
+            "</type>\n</ChannelTyps>\n",
+            false,
+            "@o:3: @n:3: type 1: group 1 renamed \"g\" to \"\"\n"
+            "@o:4: @n:4: type 1: group 2 renamed \"\" to \"h\"\n",
+            R"([{"change": "groupRenamed", "typeId": 1, "occurrence": 1, "group": 1, "old": "g", "new": "",
+                 "oldLine": 3, "newLine": 3},
+                {"change": "groupRenamed", "typeId": 1, "occurrence": 1, "group": 2, "old": "", "new": "h",
+                 "oldLine": 4, "newLine": 4}])"},
+        {"SubTypesBetweenTheUnnamedGroupAndOneNamedEmpty",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"0\">"
+            "<child id=\"5\" name=\"v\"/><child id=\"6\" name=\"u\"/></type>\n</ChannelTyps>\n",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"1\">\n"
+            "<Group><child id=\"5\" name=\"v\"/><child id=\"7\" name=\"w\"/></Group>\n</type>\n</ChannelTyps>\n",
+            false,
+            "@o:2: @n:2: type 1: not classified, now classified\n"
+            "@n:3: type 1: group 1 added \"\"\n"
+            "@o:2: @n:3: type 1: sub-type 5 moved from the unnamed group to group \"\"\n"
+            "@n:3: type 1: sub-type 7 added \"w\" in group \"\"\n"
+            "@o:2: type 1: sub-type 6 removed \"u\" from the unnamed group\n",
+            R"([{"change": "classificationChanged", "typeId": 1, "occurrence": 1, "old": false, "new": true,
+                 "oldLine": 2, "newLine": 2},
+                {"change": "groupAdded", "typeId": 1, "occurrence": 1, "group": 1, "name": "", "newLine": 3},
+                {"change": "subTypeMoved", "typeId": 1, "occurrence": 1, "subTypeId": 5, "subTypeOccurrence": 1,
+                 "old": null, "new": "", "oldLine": 2, "newLine": 3},
+                {"change": "subTypeAdded", "typeId": 1, "occurrence": 1, "subTypeId": 7, "subTypeOccurrence": 1,
+                 "name": "w", "group": "", "newLine": 3},
+                {"change": "subTypeRemoved", "typeId": 1, "occurrence": 1, "subTypeId": 6, "subTypeOccurrence": 1,
+                 "name": "u", "group": null, "oldLine": 2}])"},
+        {"DuplicateSubTypeIdsMatchInOrder",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"0\">\n"
+            "<child id=\"1\" name=\"a\"/>\n<child id=\"2\" name=\"c\"/>\n<child id=\"1\" name=\"b\"/>\n"
+            "<child id=\"4\" name=\"d\"/>\n<child id=\"1\" name=\"y\"/>\n</type>\n"
+            "<type index=\"2\" name=\"B\" defaultItem=\"1\" hasclassify=\"0\"><child id=\"7\" name=\"p\"/></type>\n"
+            "</ChannelTyps>\n",
+            "<ChannelTyps>\n<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"0\">\n"
+            "<child id=\"4\" name=\"d\"/>\n<child id=\"1\" name=\"a\"/>\n<child id=\"1\" name=\"B\"/>\n</type>\n"
+            "<type index=\"2\" name=\"B\" defaultItem=\"1\" hasclassify=\"0\">"
+            "<child id=\"7\" name=\"p\"/><child id=\"7\" name=\"q\"/></type>\n</ChannelTyps>\n",
+            false,
+            "@o:5: @n:5: type 1: sub-type 1 (duplicate 2) renamed \"b\" to \"B\"\n"
+            "@o:6: @n:3: type 1: sub-type 4 moved within its group from position 4 to 1\n"
+            "@o:4: type 1: sub-type 2 removed \"c\" from the unnamed group\n"
+            "@o:7: type 1: sub-type 1 (duplicate 3) removed \"y\" from the unnamed group\n"
+            "@n:7: type 2: sub-type 7 (duplicate 2) added \"q\" in the unnamed group\n",
+            R"([{"change": "subTypeRenamed", "typeId": 1, "occurrence": 1, "subTypeId": 1, "subTypeOccurrence": 2,
+                 "old": "b", "new": "B", "oldLine": 5, "newLine": 5},
+                {"change": "subTypeReordered", "typeId": 1, "occurrence": 1, "subTypeId": 4, "subTypeOccurrence": 1,
+                 "old": 4, "new": 1, "oldLine": 6, "newLine": 3},
+                {"change": "subTypeRemoved", "typeId": 1, "occurrence": 1, "subTypeId": 2, "subTypeOccurrence": 1,
+                 "name": "c", "group": null, "oldLine": 4},
+                {"change": "subTypeRemoved", "typeId": 1, "occurrence": 1, "subTypeId": 1, "subTypeOccurrence": 3,
+                 "name": "y", "group": null, "oldLine": 7},
+                {"change": "subTypeAdded", "typeId": 2, "occurrence": 1, "subTypeId": 7, "subTypeOccurrence": 2,
+                 "name": "q", "group": null, "newLine": 7}])"},
+        // A type id that is not there answers no name and default item 0:
+        // type 4's default of 0 does not change.
+        {"LookupMissesAgainstAnswers",
+            "<ChannelTyps>\n<type index=\"9\" name=\"Old\" defaultItem=\"9\" hasclassify=\"0\"/>\n"
+            "<type index=\"4\" name=\"\" defaultItem=\"0\" hasclassify=\"0\"><child id=\"5\" name=\"\"/></type>\n"
+            "</ChannelTyps>\n",
+            "<ChannelTyps>\n<type index=\"3\" name=\"C\" defaultItem=\"0\" hasclassify=\"0\"/>\n</ChannelTyps>\n", true,
+            "GetMainTypeName(9): \"Old\" -> (none)\n"
+            "GetMainTypeDefaultID(9): 9 -> 0\n"
+            "GetMainTypeName(4): \"\" -> (none)\n"
+            "GetMainTypeName(3): (none) -> \"C\"\n"
+            "GetSubTypeName(4, 5): \"\" -> (none)\n",
+            R"([{"change": "GetMainTypeName", "typeId": 9, "old": "Old", "new": null},
+                {"change": "GetMainTypeDefaultID", "typeId": 9, "old": 9, "new": 0},
+                {"change": "GetMainTypeName", "typeId": 4, "old": "", "new": null},
+                {"change": "GetMainTypeName", "typeId": 3, "old": null, "new": "C"},
+                {"change": "GetSubTypeName", "typeId": 4, "subTypeId": 5, "old": "", "new": null}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const std::string old = scratch.Write("old.xml", c.old);
+        const std::string now = scratch.Write("new.xml", c.now);
+        std::vector<std::string> args = {"diff"};
+        if (c.lookups)
+            args.push_back("--lookups");
+        args.insert(args.end(), {old, now});
+        const ToolRun text = RunTool(args);
+        EXPECT_EQ(text.exitCode, 1);
+        std::string expected = c.text;
+        for (const auto& [mark, file] : {std::pair{std::string("@o"), old}, std::pair{std::string("@n"), now}})
+            for (std::size_t at; (at = expected.find(mark)) != std::string::npos;)
+                expected.replace(at, mark.size(), file);
+        EXPECT_EQ(text.out, expected);
+        args.insert(args.begin() + 1, "--format=json");
+        const ToolRun json = RunTool(args);
+        EXPECT_EQ(json.exitCode, 1);
+        EXPECT_EQ(nlohmann::json::parse(json.out)["changes"], nlohmann::json::parse(c.json));
+    }
 }
 
 // The reason is the one line check and list give, in the form of their

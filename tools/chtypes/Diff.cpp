@@ -34,6 +34,12 @@ std::string Text(const wchar_t* wide)
     return WideToUtf8(wide);
 }
 
+// A lookup's answer as a name: std::nullopt when it finds nothing.
+std::optional<std::string> Answer(const wchar_t* wide)
+{
+    return wide == nullptr ? std::nullopt : std::optional<std::string>(Text(wide));
+}
+
 // Positions of the items of `sequence` that form one longest strictly
 // increasing run; the others are the fewest that moved.
 std::vector<bool> InLongestRun(const std::vector<int>& sequence)
@@ -85,10 +91,86 @@ void FlattenSubTypes(CChannelMainType& type, std::vector<SubTypeAt>& out)
     }
 }
 
-std::string GroupName(CChannelMainType& type, int group)
+// The name of the group at `group`; std::nullopt for the unnamed group (-1).
+std::optional<std::string> GroupName(CChannelMainType& type, int group)
 {
-    return group < 0 ? std::string() : Text(type.GetSubTypeGroup_ByIndex(group)->GetGroupName());
+    if (group < 0)
+        return std::nullopt;
+    return Text(type.GetSubTypeGroup_ByIndex(group)->GetGroupName());
 }
+
+Change Make(Change::Kind kind, unsigned typeId, int occurrence)
+{
+    Change c{};
+    c.kind = kind;
+    c.typeId = typeId;
+    c.typeOccurrence = occurrence;
+    return c;
+}
+
+// Which occurrence of its type id each main type is, from 1.
+std::vector<int> Occurrences(CChannelTypeConfigInfo& catalogue)
+{
+    std::vector<int> occurrence(static_cast<std::size_t>(catalogue.GetMainTypeCount()));
+    int seen[256] = {};
+    for (std::size_t i = 0; i < occurrence.size(); ++i)
+        occurrence[i] = ++seen[catalogue.GetMainTypeByIndex(static_cast<int>(i))->GetTypeID()];
+    return occurrence;
+}
+
+// The k-th main type with a type id in one catalogue matches the k-th with
+// that id in the other; -1 where none does.
+struct MainTypeMatch {
+    std::vector<int> oldOccurrence, nowOccurrence;
+    std::vector<int> nowOfOld, oldOfNow;
+};
+
+MainTypeMatch MatchMainTypes(CChannelTypeConfigInfo& old, CChannelTypeConfigInfo& now)
+{
+    MainTypeMatch m;
+    m.oldOccurrence = Occurrences(old);
+    m.nowOccurrence = Occurrences(now);
+    m.nowOfOld.assign(m.oldOccurrence.size(), -1);
+    m.oldOfNow.assign(m.nowOccurrence.size(), -1);
+    std::vector<std::vector<int>> nowById(256);
+    for (int j = 0; j < now.GetMainTypeCount(); ++j)
+        nowById[now.GetMainTypeByIndex(j)->GetTypeID()].push_back(j);
+    for (int i = 0; i < old.GetMainTypeCount(); ++i) {
+        const std::vector<int>& candidates = nowById[old.GetMainTypeByIndex(i)->GetTypeID()];
+        const std::size_t k = static_cast<std::size_t>(m.oldOccurrence[static_cast<std::size_t>(i)]);
+        if (k > candidates.size())
+            continue;
+        const int j = candidates[k - 1];
+        m.nowOfOld[static_cast<std::size_t>(i)] = j;
+        m.oldOfNow[static_cast<std::size_t>(j)] = i;
+    }
+    return m;
+}
+
+// Two matched main types: their positions and the occurrence of their id.
+struct MainTypePair {
+    CChannelMainType& old;
+    CChannelMainType& now;
+    int oldIndex, nowIndex;
+    int occurrence;
+
+    // A change of the main type itself, placed on both sides.
+    Change Both(Change::Kind kind) const
+    {
+        Change c = Make(kind, old.GetTypeID(), occurrence);
+        c.old.main = oldIndex;
+        c.now.main = nowIndex;
+        return c;
+    }
+};
+
+// The sub-types with one id in the old main type, chained in list order
+// through StructureDiff::nextSameId_, and how many of each side were seen.
+struct SameIdChain {
+    int next = -1; // the first one that no new sub-type has matched yet
+    int last = -1;
+    int oldSeen = 0, nowSeen = 0;
+};
 
 class StructureDiff {
 public:
@@ -96,268 +178,263 @@ public:
 
     std::vector<Change> Run()
     {
-        const int oldCount = old_.GetMainTypeCount();
-        const int nowCount = now_.GetMainTypeCount();
-        // The k-th main type with a type id in one list matches the k-th
-        // with that id in the other.
-        std::vector<int> occurrence(static_cast<std::size_t>(nowCount));
-        std::vector<std::vector<int>> nowById(256);
-        for (int i = 0; i < nowCount; ++i) {
-            auto& list = nowById[now_.GetMainTypeByIndex(i)->GetTypeID()];
-            occurrence[static_cast<std::size_t>(i)] = static_cast<int>(list.size()) + 1;
-            list.push_back(i);
+        const MainTypeMatch match = MatchMainTypes(old_, now_);
+        for (int i = 0; i < old_.GetMainTypeCount(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            const int j = match.nowOfOld[at];
+            if (j < 0)
+                ReportMainType(Change::MainTypeRemoved, old_, i, match.oldOccurrence[at]);
+            else
+                ComparePair({*old_.GetMainTypeByIndex(i), *now_.GetMainTypeByIndex(j), i, j, match.oldOccurrence[at]});
         }
-        std::vector<int> matchOfNow(static_cast<std::size_t>(nowCount), -1);
-        std::vector<int> seen(256, 0);
-        for (int i = 0; i < oldCount; ++i) {
-            CChannelMainType* type = old_.GetMainTypeByIndex(i);
-            const unsigned id = type->GetTypeID();
-            const int k = ++seen[id];
-            const std::vector<int>& candidates = nowById[id];
-            if (static_cast<std::size_t>(k) <= candidates.size()) {
-                const int j = candidates[static_cast<std::size_t>(k) - 1];
-                matchOfNow[static_cast<std::size_t>(j)] = i;
-                MainTypePair(i, j, k);
-            } else {
-                Change c = Make(Change::MainTypeRemoved, id, k);
-                c.old.main = i;
-                c.before = Text(type->GetTypeName());
-                changes_.push_back(std::move(c));
-            }
-        }
-        std::vector<int> order;
-        std::vector<int> orderNow;
-        for (int j = 0; j < nowCount; ++j) {
-            CChannelMainType* type = now_.GetMainTypeByIndex(j);
-            const int i = matchOfNow[static_cast<std::size_t>(j)];
-            if (i >= 0) {
-                order.push_back(i);
-                orderNow.push_back(j);
-                continue;
-            }
-            Change c = Make(Change::MainTypeAdded, type->GetTypeID(), occurrence[static_cast<std::size_t>(j)]);
-            c.now.main = j;
-            c.after = Text(type->GetTypeName());
-            changes_.push_back(std::move(c));
-        }
-        const std::vector<bool> kept = InLongestRun(order);
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (kept[k])
-                continue;
-            const int j = orderNow[k];
-            Change c = Make(Change::MainTypeMoved, now_.GetMainTypeByIndex(j)->GetTypeID(),
-                occurrence[static_cast<std::size_t>(j)]);
-            c.old.main = order[k];
-            c.now.main = j;
-            c.before = std::to_string(order[k] + 1);
-            c.after = std::to_string(j + 1);
-            changes_.push_back(std::move(c));
-        }
+        for (int j = 0; j < now_.GetMainTypeCount(); ++j)
+            if (match.oldOfNow[static_cast<std::size_t>(j)] < 0)
+                ReportMainType(Change::MainTypeAdded, now_, j, match.nowOccurrence[static_cast<std::size_t>(j)]);
+        ReportMainTypeMoves(match);
         return std::move(changes_);
     }
 
 private:
-    static Change Make(Change::Kind kind, unsigned typeId, int occurrence)
+    // A main type that only `catalogue` has.
+    void ReportMainType(Change::Kind kind, CChannelTypeConfigInfo& catalogue, int index, int occurrence)
     {
-        Change c{};
-        c.kind = kind;
-        c.typeId = typeId;
-        c.typeOccurrence = occurrence;
-        return c;
+        CChannelMainType* type = catalogue.GetMainTypeByIndex(index);
+        Change c = Make(kind, type->GetTypeID(), occurrence);
+        if (kind == Change::MainTypeRemoved) {
+            c.old.main = index;
+            c.oldName = Text(type->GetTypeName());
+        } else {
+            c.now.main = index;
+            c.newName = Text(type->GetTypeName());
+        }
+        changes_.push_back(std::move(c));
     }
 
-    void MainTypePair(int i, int j, int occurrence)
+    // The matched main types outside one longest run in the same order in
+    // both catalogues are the fewest that moved.
+    void ReportMainTypeMoves(const MainTypeMatch& match)
     {
-        CChannelMainType& a = *old_.GetMainTypeByIndex(i);
-        CChannelMainType& b = *now_.GetMainTypeByIndex(j);
-        const unsigned id = a.GetTypeID();
-        const auto pair = [&](Change::Kind kind) {
-            Change c = Make(kind, id, occurrence);
-            c.old.main = i;
-            c.now.main = j;
-            return c;
-        };
-        if (!SameText(a.GetTypeName(), b.GetTypeName())) {
-            Change c = pair(Change::MainTypeRenamed);
-            c.before = Text(a.GetTypeName());
-            c.after = Text(b.GetTypeName());
-            changes_.push_back(std::move(c));
-        }
-        if (a.GetDefaultID() != b.GetDefaultID()) {
-            Change c = pair(Change::DefaultItemChanged);
-            c.before = std::to_string(a.GetDefaultID());
-            c.after = std::to_string(b.GetDefaultID());
-            changes_.push_back(std::move(c));
-        }
-        const bool classifiedA = a.GetHasClassify(), classifiedB = b.GetHasClassify();
-        if (classifiedA != classifiedB) {
-            Change c = pair(Change::ClassificationChanged);
-            c.before = classifiedA ? "classified" : "not classified";
-            c.after = classifiedB ? "classified" : "not classified";
-            changes_.push_back(std::move(c));
-        }
-
-        // Groups by position.
-        const int groupsA = classifiedA ? a.GetSubTypeGroupCount() : 0;
-        const int groupsB = classifiedB ? b.GetSubTypeGroupCount() : 0;
-        for (int g = 0; g < std::max(groupsA, groupsB); ++g) {
-            if (g < groupsA && g < groupsB) {
-                const wchar_t* nameA = a.GetSubTypeGroup_ByIndex(g)->GetGroupName();
-                const wchar_t* nameB = b.GetSubTypeGroup_ByIndex(g)->GetGroupName();
-                if (SameText(nameA, nameB))
-                    continue;
-                Change c = pair(Change::GroupRenamed);
-                c.group = g + 1;
-                c.old.group = g;
-                c.now.group = g;
-                c.before = Text(nameA);
-                c.after = Text(nameB);
-                changes_.push_back(std::move(c));
-            } else if (g < groupsA) {
-                Change c = Make(Change::GroupRemoved, id, occurrence);
-                c.old.main = i;
-                c.old.group = g;
-                c.group = g + 1;
-                c.before = GroupName(a, g);
-                changes_.push_back(std::move(c));
-            } else {
-                Change c = Make(Change::GroupAdded, id, occurrence);
-                c.now.main = j;
-                c.now.group = g;
-                c.group = g + 1;
-                c.after = GroupName(b, g);
-                changes_.push_back(std::move(c));
+        std::vector<int> oldOrder, nowOrder; // the matched ones, in new order
+        for (std::size_t j = 0; j < match.oldOfNow.size(); ++j) {
+            if (match.oldOfNow[j] >= 0) {
+                oldOrder.push_back(match.oldOfNow[j]);
+                nowOrder.push_back(static_cast<int>(j));
             }
         }
-        SubTypes(a, b, i, j, occurrence);
-    }
-
-    // Sub-types matched by id and occurrence within the main type.
-    void SubTypes(CChannelMainType& a, CChannelMainType& b, int i, int j, int occurrence)
-    {
-        FlattenSubTypes(a, subsA_);
-        FlattenSubTypes(b, subsB_);
-        const unsigned id = a.GetTypeID();
-        // For each id, the chain of its occurrences in the old main type.
-        next_.assign(subsA_.size(), -1);
-        first_.clear();
-        for (std::size_t k = subsA_.size(); k-- > 0;) {
-            auto inserted = first_.emplace(subsA_[k].id, static_cast<int>(k));
-            if (!inserted.second) {
-                next_[k] = inserted.first->second;
-                inserted.first->second = static_cast<int>(k);
-            }
-        }
-        matchedA_.assign(subsA_.size(), false);
-        std::unordered_map<std::uint32_t, int>& cursor = first_;
-        occurrenceB_.clear();
-        // Per group of the new main type, the old positions of the sub-types
-        // that stayed in their group, in new order.
-        std::vector<std::vector<int>> stayed;
-        std::vector<std::vector<int>> stayedNew;
-        const auto slot = [](int group) { return static_cast<std::size_t>(group) + 1; };
-        for (std::size_t k = 0; k < subsB_.size(); ++k) {
-            const SubTypeAt& sub = subsB_[k];
-            const int seenBefore = ++occurrenceB_[sub.id];
-            const auto it = cursor.find(sub.id);
-            const int match = it == cursor.end() ? -1 : it->second;
-            const auto change = [&](Change::Kind kind) {
-                Change c = Make(kind, id, occurrence);
-                c.subTypeId = sub.id;
-                c.subTypeOccurrence = seenBefore;
-                c.now = {j, sub.group, sub.sub};
-                if (match >= 0) {
-                    const SubTypeAt& was = subsA_[static_cast<std::size_t>(match)];
-                    c.old = {i, was.group, was.sub};
-                }
-                return c;
-            };
-            if (match < 0) {
-                Change c = change(Change::SubTypeAdded);
-                c.after = Text(sub.name);
-                c.hasBefore = false;
-                c.before = GroupName(b, sub.group);
-                c.hasBefore = sub.group >= 0;
-                changes_.push_back(std::move(c));
+        const std::vector<bool> kept = InLongestRun(oldOrder);
+        for (std::size_t k = 0; k < oldOrder.size(); ++k) {
+            if (kept[k])
                 continue;
-            }
-            it->second = next_[static_cast<std::size_t>(match)];
-            matchedA_[static_cast<std::size_t>(match)] = true;
-            const SubTypeAt& was = subsA_[static_cast<std::size_t>(match)];
-            if (!SameText(was.name, sub.name)) {
-                Change c = change(Change::SubTypeRenamed);
-                c.before = Text(was.name);
-                c.after = Text(sub.name);
-                changes_.push_back(std::move(c));
-            }
-            if (was.group != sub.group) {
-                Change c = change(Change::SubTypeMoved);
-                c.before = GroupName(a, was.group);
-                c.hasBefore = was.group >= 0;
-                c.after = GroupName(b, sub.group);
-                c.hasAfter = sub.group >= 0;
-                changes_.push_back(std::move(c));
-            } else {
-                if (stayed.size() <= slot(sub.group)) {
-                    stayed.resize(slot(sub.group) + 1);
-                    stayedNew.resize(slot(sub.group) + 1);
-                }
-                stayed[slot(sub.group)].push_back(was.sub);
-                stayedNew[slot(sub.group)].push_back(static_cast<int>(k));
-            }
+            const int j = nowOrder[k];
+            Change c = Make(Change::MainTypeMoved, now_.GetMainTypeByIndex(j)->GetTypeID(),
+                match.nowOccurrence[static_cast<std::size_t>(j)]);
+            c.old.main = oldOrder[k];
+            c.now.main = j;
+            changes_.push_back(std::move(c));
         }
-        for (std::size_t s = 0; s < stayed.size(); ++s) {
-            const std::vector<bool> kept = InLongestRun(stayed[s]);
+    }
+
+    void ComparePair(const MainTypePair& p)
+    {
+        CompareFields(p);
+        CompareGroups(p);
+        CompareSubTypes(p);
+    }
+
+    // Name, default item and classification.
+    void CompareFields(const MainTypePair& p)
+    {
+        if (!SameText(p.old.GetTypeName(), p.now.GetTypeName())) {
+            Change c = p.Both(Change::MainTypeRenamed);
+            c.oldName = Text(p.old.GetTypeName());
+            c.newName = Text(p.now.GetTypeName());
+            changes_.push_back(std::move(c));
+        }
+        if (p.old.GetDefaultID() != p.now.GetDefaultID()) {
+            Change c = p.Both(Change::DefaultItemChanged);
+            c.oldDefault = static_cast<std::uint32_t>(p.old.GetDefaultID());
+            c.newDefault = static_cast<std::uint32_t>(p.now.GetDefaultID());
+            changes_.push_back(std::move(c));
+        }
+        if (p.old.GetHasClassify() != p.now.GetHasClassify()) {
+            Change c = p.Both(Change::ClassificationChanged);
+            c.oldClassified = p.old.GetHasClassify();
+            c.newClassified = p.now.GetHasClassify();
+            changes_.push_back(std::move(c));
+        }
+    }
+
+    // Named groups matched by position; an unclassified main type has none
+    // that the lookups search.
+    void CompareGroups(const MainTypePair& p)
+    {
+        const int oldCount = p.old.GetHasClassify() ? p.old.GetSubTypeGroupCount() : 0;
+        const int nowCount = p.now.GetHasClassify() ? p.now.GetSubTypeGroupCount() : 0;
+        for (int g = 0; g < std::max(oldCount, nowCount); ++g) {
+            const bool inOld = g < oldCount, inNow = g < nowCount;
+            const wchar_t* before = inOld ? p.old.GetSubTypeGroup_ByIndex(g)->GetGroupName() : nullptr;
+            const wchar_t* after = inNow ? p.now.GetSubTypeGroup_ByIndex(g)->GetGroupName() : nullptr;
+            if (inOld && inNow && SameText(before, after))
+                continue;
+            Change c = Make(!inNow ? Change::GroupRemoved
+                    : !inOld       ? Change::GroupAdded
+                                   : Change::GroupRenamed,
+                p.old.GetTypeID(), p.occurrence);
+            c.group = g + 1;
+            if (inOld) {
+                c.old = {p.oldIndex, g, -1};
+                c.oldName = Text(before);
+            }
+            if (inNow) {
+                c.now = {p.nowIndex, g, -1};
+                c.newName = Text(after);
+            }
+            changes_.push_back(std::move(c));
+        }
+    }
+
+    // Sub-types matched by id and occurrence within the main type, whatever
+    // their group.
+    void CompareSubTypes(const MainTypePair& p)
+    {
+        FlattenSubTypes(p.old, oldSubs_);
+        FlattenSubTypes(p.now, nowSubs_);
+        MatchSubTypes();
+        // Slot 0 for the unnamed group, 1 + g for group g.
+        const std::size_t slots = static_cast<std::size_t>(p.now.GetSubTypeGroupCount()) + 1;
+        if (stayedOld_.size() < slots) {
+            stayedOld_.resize(slots);
+            stayedNow_.resize(slots);
+        }
+        for (std::size_t s = 0; s < slots; ++s) {
+            stayedOld_[s].clear();
+            stayedNow_[s].clear();
+        }
+        for (std::size_t k = 0; k < nowSubs_.size(); ++k)
+            CompareSubType(p, k);
+        ReportReorders(p, slots);
+        ReportRemovedSubTypes(p);
+    }
+
+    // The k-th sub-type with an id in the new main type matches the k-th
+    // with that id in the old one. Fills the occurrences and matches.
+    void MatchSubTypes()
+    {
+        // A map that grew large for an earlier main type costs its size on
+        // every clear: start afresh instead.
+        if (chains_.bucket_count() > 4 * (oldSubs_.size() + nowSubs_.size()) + 64)
+            chains_ = {};
+        else
+            chains_.clear();
+        nextSameId_.assign(oldSubs_.size(), -1);
+        oldOccurrence_.resize(oldSubs_.size());
+        for (std::size_t k = 0; k < oldSubs_.size(); ++k) {
+            SameIdChain& chain = chains_[oldSubs_[k].id];
+            oldOccurrence_[k] = ++chain.oldSeen;
+            (chain.last < 0 ? chain.next : nextSameId_[static_cast<std::size_t>(chain.last)]) = static_cast<int>(k);
+            chain.last = static_cast<int>(k);
+        }
+        oldMatched_.assign(oldSubs_.size(), false);
+        matchOfNow_.assign(nowSubs_.size(), -1);
+        nowOccurrence_.resize(nowSubs_.size());
+        for (std::size_t k = 0; k < nowSubs_.size(); ++k) {
+            SameIdChain& chain = chains_[nowSubs_[k].id];
+            nowOccurrence_[k] = ++chain.nowSeen;
+            if (chain.next < 0)
+                continue;
+            matchOfNow_[k] = chain.next;
+            oldMatched_[static_cast<std::size_t>(chain.next)] = true;
+            chain.next = nextSameId_[static_cast<std::size_t>(chain.next)];
+        }
+    }
+
+    // The new sub-type at `k`: added, renamed, moved to another group, or
+    // kept in its group for the order check.
+    void CompareSubType(const MainTypePair& p, std::size_t k)
+    {
+        const SubTypeAt& sub = nowSubs_[k];
+        const int match = matchOfNow_[k];
+        Change c = Make(Change::SubTypeAdded, p.old.GetTypeID(), p.occurrence);
+        c.subTypeId = sub.id;
+        c.subTypeOccurrence = nowOccurrence_[k];
+        c.now = {p.nowIndex, sub.group, sub.sub};
+        if (match < 0) {
+            c.newName = Text(sub.name);
+            c.newGroup = GroupName(p.now, sub.group);
+            changes_.push_back(std::move(c));
+            return;
+        }
+        const SubTypeAt& was = oldSubs_[static_cast<std::size_t>(match)];
+        c.old = {p.oldIndex, was.group, was.sub};
+        if (!SameText(was.name, sub.name)) {
+            Change renamed = c;
+            renamed.kind = Change::SubTypeRenamed;
+            renamed.oldName = Text(was.name);
+            renamed.newName = Text(sub.name);
+            changes_.push_back(std::move(renamed));
+        }
+        if (was.group != sub.group) {
+            c.kind = Change::SubTypeMoved;
+            c.oldGroup = GroupName(p.old, was.group);
+            c.newGroup = GroupName(p.now, sub.group);
+            changes_.push_back(std::move(c));
+            return;
+        }
+        const std::size_t slot = static_cast<std::size_t>(sub.group + 1);
+        stayedOld_[slot].push_back(was.sub);
+        stayedNow_[slot].push_back(static_cast<int>(k));
+    }
+
+    // Per group, the sub-types that stayed in it outside one longest run in
+    // the same order on both sides are the fewest that moved within it.
+    void ReportReorders(const MainTypePair& p, std::size_t slots)
+    {
+        for (std::size_t s = 0; s < slots; ++s) {
+            const std::vector<bool> kept = InLongestRun(stayedOld_[s]);
             for (std::size_t k = 0; k < kept.size(); ++k) {
                 if (kept[k])
                     continue;
-                const SubTypeAt& sub = subsB_[static_cast<std::size_t>(stayedNew[s][k])];
-                Change c = Make(Change::SubTypeReordered, id, occurrence);
+                const std::size_t at = static_cast<std::size_t>(stayedNow_[s][k]);
+                const SubTypeAt& sub = nowSubs_[at];
+                Change c = Make(Change::SubTypeReordered, p.old.GetTypeID(), p.occurrence);
                 c.subTypeId = sub.id;
-                c.subTypeOccurrence = SubOccurrence(subsB_, static_cast<std::size_t>(stayedNew[s][k]));
-                c.now = {j, sub.group, sub.sub};
-                c.old = {i, sub.group, stayed[s][k]};
-                c.before = std::to_string(stayed[s][k] + 1);
-                c.after = std::to_string(sub.sub + 1);
+                c.subTypeOccurrence = nowOccurrence_[at];
+                c.old = {p.oldIndex, sub.group, stayedOld_[s][k]};
+                c.now = {p.nowIndex, sub.group, sub.sub};
                 changes_.push_back(std::move(c));
             }
         }
-        // What was never matched is gone.
-        std::unordered_map<std::uint32_t, int> occurrenceA;
-        for (std::size_t k = 0; k < subsA_.size(); ++k) {
-            const SubTypeAt& sub = subsA_[k];
-            const int seenBefore = ++occurrenceA[sub.id];
-            if (matchedA_[k])
-                continue;
-            Change c = Make(Change::SubTypeRemoved, id, occurrence);
-            c.subTypeId = sub.id;
-            c.subTypeOccurrence = seenBefore;
-            c.old = {i, sub.group, sub.sub};
-            c.before = Text(sub.name);
-            c.after = GroupName(a, sub.group);
-            c.hasAfter = sub.group >= 0;
-            changes_.push_back(std::move(c));
-        }
     }
 
-    // Which occurrence of its id the sub-type at `k` is (rare: only for a
-    // reordered one).
-    static int SubOccurrence(const std::vector<SubTypeAt>& subs, std::size_t k)
+    // What no new sub-type matched is gone.
+    void ReportRemovedSubTypes(const MainTypePair& p)
     {
-        int n = 0;
-        for (std::size_t m = 0; m <= k; ++m)
-            n += subs[m].id == subs[k].id ? 1 : 0;
-        return n;
+        for (std::size_t k = 0; k < oldSubs_.size(); ++k) {
+            if (oldMatched_[k])
+                continue;
+            const SubTypeAt& sub = oldSubs_[k];
+            Change c = Make(Change::SubTypeRemoved, p.old.GetTypeID(), p.occurrence);
+            c.subTypeId = sub.id;
+            c.subTypeOccurrence = oldOccurrence_[k];
+            c.old = {p.oldIndex, sub.group, sub.sub};
+            c.oldName = Text(sub.name);
+            c.oldGroup = GroupName(p.old, sub.group);
+            changes_.push_back(std::move(c));
+        }
     }
 
     CChannelTypeConfigInfo& old_;
     CChannelTypeConfigInfo& now_;
     std::vector<Change> changes_;
-    std::vector<SubTypeAt> subsA_, subsB_;
-    std::vector<int> next_;
-    std::vector<bool> matchedA_;
-    std::unordered_map<std::uint32_t, int> first_;
-    std::unordered_map<std::uint32_t, int> occurrenceB_;
+    // The sub-types of the main types being compared and how they match;
+    // kept from one pair to the next for their storage.
+    std::vector<SubTypeAt> oldSubs_, nowSubs_;
+    std::unordered_map<std::uint32_t, SameIdChain> chains_;
+    std::vector<int> nextSameId_, oldOccurrence_, nowOccurrence_, matchOfNow_;
+    std::vector<bool> oldMatched_;
+    // Per slot of a group (CompareSubTypes), the old positions of the
+    // sub-types that stayed in it, in new order, and their new indexes.
+    std::vector<std::vector<int>> stayedOld_, stayedNow_;
 };
 
 // The answers of the three lookups, from the first match in list order as
@@ -397,20 +474,14 @@ struct Answers {
     }
 };
 
-Change Lookup(Change::Kind kind, unsigned typeId)
+Change Lookup(Change::Kind kind, unsigned typeId, const wchar_t* before, const wchar_t* after)
 {
     Change c{};
     c.kind = kind;
     c.typeId = typeId;
+    c.oldName = Answer(before);
+    c.newName = Answer(after);
     return c;
-}
-
-void NameAnswers(Change& c, const wchar_t* before, const wchar_t* after)
-{
-    c.hasBefore = before != nullptr;
-    c.hasAfter = after != nullptr;
-    c.before = Text(before);
-    c.after = Text(after);
 }
 
 // --- Formatting ---------------------------------------------------------------
@@ -431,9 +502,20 @@ std::string SubLabel(const Change& c)
     return label;
 }
 
-std::string GroupText(bool named, const std::string& name)
+// A name quoted for display; "(none)" for a lookup's miss.
+std::string Quoted(const std::optional<std::string>& name)
 {
-    return named ? "group " + QuoteForDisplay(name) : std::string("the unnamed group");
+    return name ? QuoteForDisplay(*name) : std::string("(none)");
+}
+
+std::string GroupText(const std::optional<std::string>& name)
+{
+    return name ? "group " + QuoteForDisplay(*name) : std::string("the unnamed group");
+}
+
+std::string Classification(bool classified)
+{
+    return classified ? "classified" : "not classified";
 }
 
 std::string Message(const Change& c)
@@ -442,46 +524,43 @@ std::string Message(const Change& c)
     const std::string group = "group " + std::to_string(c.group);
     switch (c.kind) {
     case Change::MainTypeAdded:
-        return type + ": added " + QuoteForDisplay(c.after);
+        return type + ": added " + Quoted(c.newName);
     case Change::MainTypeRemoved:
-        return type + ": removed " + QuoteForDisplay(c.before);
+        return type + ": removed " + Quoted(c.oldName);
     case Change::MainTypeMoved:
-        return type + ": moved from position " + c.before + " to " + c.after;
+        return type + ": moved from position " + std::to_string(c.old.main + 1) + " to "
+            + std::to_string(c.now.main + 1);
     case Change::MainTypeRenamed:
-        return type + ": renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
     case Change::DefaultItemChanged:
-        return type + ": default item " + c.before + " changed to " + c.after;
+        return type + ": default item " + std::to_string(c.oldDefault) + " changed to " + std::to_string(c.newDefault);
     case Change::ClassificationChanged:
-        return type + ": " + c.before + ", now " + c.after;
+        return type + ": " + Classification(c.oldClassified) + ", now " + Classification(c.newClassified);
     case Change::GroupAdded:
-        return type + ": " + group + " added " + QuoteForDisplay(c.after);
+        return type + ": " + group + " added " + Quoted(c.newName);
     case Change::GroupRemoved:
-        return type + ": " + group + " removed " + QuoteForDisplay(c.before);
+        return type + ": " + group + " removed " + Quoted(c.oldName);
     case Change::GroupRenamed:
-        return type + ": " + group + " renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": " + group + " renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
     case Change::SubTypeAdded:
-        return type + ": " + SubLabel(c) + " added " + QuoteForDisplay(c.after) + " in "
-            + GroupText(c.hasBefore, c.before);
+        return type + ": " + SubLabel(c) + " added " + Quoted(c.newName) + " in " + GroupText(c.newGroup);
     case Change::SubTypeRemoved:
-        return type + ": " + SubLabel(c) + " removed " + QuoteForDisplay(c.before) + " from "
-            + GroupText(c.hasAfter, c.after);
+        return type + ": " + SubLabel(c) + " removed " + Quoted(c.oldName) + " from " + GroupText(c.oldGroup);
     case Change::SubTypeRenamed:
-        return type + ": " + SubLabel(c) + " renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": " + SubLabel(c) + " renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
     case Change::SubTypeMoved:
-        return type + ": " + SubLabel(c) + " moved from " + GroupText(c.hasBefore, c.before) + " to "
-            + GroupText(c.hasAfter, c.after);
+        return type + ": " + SubLabel(c) + " moved from " + GroupText(c.oldGroup) + " to " + GroupText(c.newGroup);
     case Change::SubTypeReordered:
-        return type + ": " + SubLabel(c) + " moved within its group from position " + c.before + " to " + c.after;
+        return type + ": " + SubLabel(c) + " moved within its group from position " + std::to_string(c.old.sub + 1)
+            + " to " + std::to_string(c.now.sub + 1);
     case Change::LookupMainTypeName:
-        return "GetMainTypeName(" + std::to_string(c.typeId)
-            + "): " + (c.hasBefore ? QuoteForDisplay(c.before) : "(none)") + " -> "
-            + (c.hasAfter ? QuoteForDisplay(c.after) : "(none)");
+        return "GetMainTypeName(" + std::to_string(c.typeId) + "): " + Quoted(c.oldName) + " -> " + Quoted(c.newName);
     case Change::LookupSubTypeName:
         return "GetSubTypeName(" + std::to_string(c.typeId) + ", " + std::to_string(c.subTypeId)
-            + "): " + (c.hasBefore ? QuoteForDisplay(c.before) : "(none)") + " -> "
-            + (c.hasAfter ? QuoteForDisplay(c.after) : "(none)");
+            + "): " + Quoted(c.oldName) + " -> " + Quoted(c.newName);
     case Change::LookupDefaultId:
-        return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + c.before + " -> " + c.after;
+        return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + std::to_string(c.oldDefault) + " -> "
+            + std::to_string(c.newDefault);
     }
     return std::string();
 }
@@ -536,6 +615,59 @@ bool HasSubType(Change::Kind kind)
 {
     return kind == Change::SubTypeAdded || kind == Change::SubTypeRemoved || kind == Change::SubTypeRenamed
         || kind == Change::SubTypeMoved || kind == Change::SubTypeReordered || kind == Change::LookupSubTypeName;
+}
+
+using Json = nlohmann::ordered_json;
+
+// A name, or null where there is none (a lookup's miss, the unnamed group).
+Json NameValue(const std::optional<std::string>& name)
+{
+    return name ? Json(*name) : Json(nullptr);
+}
+
+// What the change is about in a JSON entry: "name" (and "group") for what
+// only one side has, "old" and "new" for the rest.
+void AddValues(const Change& c, Json& entry)
+{
+    const auto both = [&](Json before, Json after) {
+        entry["old"] = std::move(before);
+        entry["new"] = std::move(after);
+    };
+    switch (c.kind) {
+    case Change::MainTypeAdded:
+    case Change::GroupAdded:
+        entry["name"] = NameValue(c.newName);
+        return;
+    case Change::MainTypeRemoved:
+    case Change::GroupRemoved:
+        entry["name"] = NameValue(c.oldName);
+        return;
+    case Change::SubTypeAdded:
+        entry["name"] = NameValue(c.newName);
+        entry["group"] = NameValue(c.newGroup);
+        return;
+    case Change::SubTypeRemoved:
+        entry["name"] = NameValue(c.oldName);
+        entry["group"] = NameValue(c.oldGroup);
+        return;
+    case Change::MainTypeMoved:
+        return both(c.old.main + 1, c.now.main + 1);
+    case Change::SubTypeReordered:
+        return both(c.old.sub + 1, c.now.sub + 1);
+    case Change::DefaultItemChanged:
+    case Change::LookupDefaultId:
+        return both(c.oldDefault, c.newDefault);
+    case Change::ClassificationChanged:
+        return both(c.oldClassified, c.newClassified);
+    case Change::SubTypeMoved:
+        return both(NameValue(c.oldGroup), NameValue(c.newGroup));
+    case Change::MainTypeRenamed:
+    case Change::GroupRenamed:
+    case Change::SubTypeRenamed:
+    case Change::LookupMainTypeName:
+    case Change::LookupSubTypeName:
+        return both(NameValue(c.oldName), NameValue(c.newName));
+    }
 }
 
 int LineOf(const DiffSide& side, const CatalogueRef& ref)
@@ -623,15 +755,12 @@ std::vector<Change> DiffLookups(CChannelTypeConfigInfo& old, CChannelTypeConfigI
         if (!listed[id])
             typeIds.push_back(id);
     for (unsigned id : typeIds) {
-        if (!SameText(a.name[id], b.name[id])) {
-            Change c = Lookup(Change::LookupMainTypeName, id);
-            NameAnswers(c, a.name[id], b.name[id]);
-            changes.push_back(std::move(c));
-        }
+        if (!SameText(a.name[id], b.name[id]))
+            changes.push_back(Lookup(Change::LookupMainTypeName, id, a.name[id], b.name[id]));
         if (a.defaultId[id] != b.defaultId[id]) {
-            Change c = Lookup(Change::LookupDefaultId, id);
-            c.before = std::to_string(a.defaultId[id]);
-            c.after = std::to_string(b.defaultId[id]);
+            Change c = Lookup(Change::LookupDefaultId, id, nullptr, nullptr);
+            c.oldDefault = a.defaultId[id];
+            c.newDefault = b.defaultId[id];
             changes.push_back(std::move(c));
         }
     }
@@ -640,9 +769,8 @@ std::vector<Change> DiffLookups(CChannelTypeConfigInfo& old, CChannelTypeConfigI
         const wchar_t* after = b.SubName(key);
         if (SameText(before, after))
             return;
-        Change c = Lookup(Change::LookupSubTypeName, static_cast<unsigned>(key >> 32));
+        Change c = Lookup(Change::LookupSubTypeName, static_cast<unsigned>(key >> 32), before, after);
         c.subTypeId = static_cast<std::uint32_t>(key);
-        NameAnswers(c, before, after);
         changes.push_back(std::move(c));
     };
     for (std::uint64_t key : a.subKeys)
@@ -671,7 +799,6 @@ std::string FormatDiffText(const std::vector<Change>& changes, const DiffSide& o
 
 std::string FormatDiffJson(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now)
 {
-    using Json = nlohmann::ordered_json;
     Json list = Json::array();
     for (const Change& c : changes) {
         Json entry = {{"change", KindName(c.kind)}, {"typeId", c.typeId}};
@@ -684,39 +811,7 @@ std::string FormatDiffJson(const std::vector<Change>& changes, const DiffSide& o
         }
         if (c.kind == Change::GroupAdded || c.kind == Change::GroupRemoved || c.kind == Change::GroupRenamed)
             entry["group"] = c.group;
-        const bool numbers = c.kind == Change::DefaultItemChanged || c.kind == Change::LookupDefaultId
-            || c.kind == Change::MainTypeMoved || c.kind == Change::SubTypeReordered;
-        const auto value = [&](bool has, const std::string& text) -> Json {
-            if (!has)
-                return nullptr;
-            if (numbers)
-                return std::stoull(text);
-            if (c.kind == Change::ClassificationChanged)
-                return text == "classified";
-            return text;
-        };
-        switch (c.kind) {
-        case Change::MainTypeAdded:
-        case Change::GroupAdded:
-            entry["name"] = c.after;
-            break;
-        case Change::MainTypeRemoved:
-        case Change::GroupRemoved:
-            entry["name"] = c.before;
-            break;
-        case Change::SubTypeAdded:
-            entry["name"] = c.after;
-            entry["group"] = value(c.hasBefore, c.before);
-            break;
-        case Change::SubTypeRemoved:
-            entry["name"] = c.before;
-            entry["group"] = value(c.hasAfter, c.after);
-            break;
-        default:
-            entry["old"] = value(c.hasBefore, c.before);
-            entry["new"] = value(c.hasAfter, c.after);
-            break;
-        }
+        AddValues(c, entry);
         const int oldLine = LineOf(old, c.old);
         const int newLine = LineOf(now, c.now);
         if (oldLine > 0)

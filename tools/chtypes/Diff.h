@@ -5,6 +5,7 @@
 #define CHTYPES_DIFF_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct CatalogueRef {
     int sub = -1;
 };
 
+// One change that clients see. Which fields hold something depends on the
+// kind, as noted at each field.
 struct Change {
     enum Kind {
         MainTypeAdded,
@@ -51,11 +54,22 @@ struct Change {
     int typeOccurrence = 1; // 2 and up: a later main type with the same type id
     std::uint32_t subTypeId = 0;
     int subTypeOccurrence = 1; // within the main type
-    int group = 0;             // position of the group, from 1 (group changes)
-    // Names (UTF-8, as stored), numbers or group names before and after;
-    // hasBefore / hasAfter false for a lookup's miss or the unnamed group.
-    std::string before, after;
-    bool hasBefore = true, hasAfter = true;
+    int group = 0;             // group changes: the group's position, from 1
+    // The name (UTF-8, as stored) of the main type, group or sub-type before
+    // and after, or what a name lookup answers; std::nullopt on a side that
+    // has none (before an addition, after a removal, a lookup's miss).
+    std::optional<std::string> oldName, newName;
+    // SubTypeAdded (newGroup), SubTypeRemoved (oldGroup), SubTypeMoved
+    // (both): the name of the sub-type's group; std::nullopt for the unnamed
+    // group.
+    std::optional<std::string> oldGroup, newGroup;
+    // DefaultItemChanged, LookupDefaultId: the default item id; the lookup
+    // answers 0 for a type id that is not there.
+    std::uint32_t oldDefault = 0, newDefault = 0;
+    // ClassificationChanged.
+    bool oldClassified = false, newClassified = false;
+    // Where the change is in each catalogue. MainTypeMoved moves from
+    // position old.main to now.main, SubTypeReordered from old.sub to now.sub.
     CatalogueRef old, now;
 };
 
