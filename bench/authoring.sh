@@ -53,8 +53,10 @@ run() {
 
 # Inclusive instructions of LoadTypeList in a callgrind output.
 loads() {
+    # Read to the end: an awk that exits early closes the pipe, and
+    # callgrind_annotate's SIGPIPE fails the pipeline under pipefail.
     callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
-        | awk '/CChannelTypeConfigInfo::LoadTypeList\(\)/ { gsub(",", "", $1); print $1; exit }'
+        | awk '/CChannelTypeConfigInfo::LoadTypeList\(\)/ && !found { gsub(",", "", $1); print $1; found = 1 }'
 }
 
 per_mb() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.1f", i / (b / 1048576) / 1e6 }'; }
