@@ -452,6 +452,33 @@ TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
             + n + "9: type 3: added \"C\"\n" + o + "7: " + n + "2: type 2: moved from position 3 to 1\n");
 }
 
+// diff compares the two files it is given: CHANNELTYPE_DATA_FILE, unset or
+// naming any file, plays no part in it.
+TEST(ChtypesDiff, ComparesTheTwoFilesWhateverTheVariableNames)
+{
+    Scratch scratch;
+    const std::string old = scratch.Write("old.xml",
+        "<ChannelTyps>\n"
+        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    const std::string now = scratch.Write("new.xml",
+        "<ChannelTyps>\n"
+        "<!-- moved down a line -->\n"
+        "<type index=\"1\" name=\"B\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    for (const std::string& variable : {std::string(), kSample, scratch.Path("none.xml"), old}) {
+        SCOPED_TRACE(variable);
+        ToolOptions options;
+        if (!variable.empty())
+            options.env = {{"CHANNELTYPE_DATA_FILE", variable}};
+        const ToolRun run = RunTool({"diff", old, now}, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, old + ":2: " + now + ":3: type 1: renamed \"A\" to \"B\"\n");
+        EXPECT_EQ(RunTool({"diff", now, now}, options).exitCode, 0);
+    }
+}
+
 // The reason is the one line check and list give, in the form of their
 // reports.
 TEST(ChtypesDiff, DocumentThatDoesNotLoadIsTroubleWithTheLoadersReason)
