@@ -143,9 +143,10 @@ TEST(ChtypesExport, ClassifiedTypesKeepTheirGroupsAndReadBackEqual)
     EXPECT_EQ(RunTool({"diff", file, exported}).exitCode, 0);
 }
 
-// export prints the library's own load of the document; --json the list
-// built by the walk that also checks it. Both must be the same catalogue,
-// on every document, faulty ones included.
+// export --format json and --json print the same catalogue, the one built
+// by the walk that also checks the file, on every document, faulty ones
+// included. (That this catalogue is the loader's is the load fuzz target's
+// check, over the same documents.)
 TEST(ChtypesExport, JsonFormatIsTheJsonListing)
 {
     std::vector<std::string> files{kSample};
