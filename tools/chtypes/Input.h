@@ -46,8 +46,9 @@ Input DataFileInput();
 Input DocumentInput(const std::string& fileOption);
 
 // For a path on the command line: an empty one names no file, and is a
-// usage error rather than a read of some default. `which` names the value
-// in the message when an option takes several (0 and up); -1 for all.
+// usage error rather than a read of some default. When an option takes
+// several values, `which` is the one it applies to (0 and up; -1 for all)
+// and `name` names it in the message.
 CLI::Validator NonEmptyPath(int which = -1, const std::string& name = "");
 
 // Reads the input into `text`: a file opened, measured and read whole as
