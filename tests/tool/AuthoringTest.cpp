@@ -454,7 +454,7 @@ TEST(ChtypesDiff, ReportsEveryKindOfChangeOneLineEach)
 }
 
 // diff compares the two files it is given: CHANNELTYPE_DATA_FILE, unset or
-// naming any file, plays no part in it.
+// naming any file, changes nothing.
 TEST(ChtypesDiff, ComparesTheTwoFilesWhateverTheVariableNames)
 {
     Scratch scratch;
