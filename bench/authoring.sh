@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Instruction counts (callgrind) of chtypes export, import and diff, each the
-# whole command, against LoadTypeList of the same documents counted in the
-# same process (inclusive instructions of LoadTypeList in the export and
-# diff runs).
+# whole command, against LoadTypeList of the same documents (the probe, in
+# one process: the commands read their files themselves and do not call it).
 #
 #   bench/authoring.sh [--sizes "1 10 50"] [--keep DIR]
 #
-# Builds channeltype_bench_gen (bench preset) and chtypes (release preset)
-# when they are missing. Documents are the medium shape scaled to each size
-# (channeltype_bench_gen sized); the second document of diff is the first
-# with every main type renamed and every 500th sub-type id changed.
+# Builds channeltype_bench_gen and channeltype_bench_probe (bench preset)
+# and chtypes (release preset) when they are missing. Documents are the
+# medium shape scaled to each size (channeltype_bench_gen sized); the second
+# document of diff is the first with every main type renamed and every 500th
+# sub-type id changed.
 # Targets: export and import of 10 MB within 2x LoadTypeList, diff within
 # 2.5x the two loads; instructions per MB at 50 MB within 10 % of 1 MB.
 set -euo pipefail
@@ -29,9 +29,11 @@ done
 command -v valgrind >/dev/null || { echo "authoring.sh: valgrind is not installed" >&2; exit 1; }
 
 gen="$root/build/bench/bin/channeltype_bench_gen"
+probe="$root/build/bench/bin/channeltype_bench_probe"
 tool="$root/build/release/bin/chtypes"
-if [[ ! -x $gen ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target channeltype_bench_gen >/dev/null)
+if [[ ! -x $gen || ! -x $probe ]]; then
+    (cd "$root" && cmake --preset bench >/dev/null \
+        && cmake --build --preset bench --target channeltype_bench_gen channeltype_bench_probe >/dev/null)
 fi
 if [[ ! -x $tool ]]; then
     (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target chtypes >/dev/null)
@@ -51,12 +53,17 @@ run() {
     awk '/^(summary|totals):/ { print $2; exit }' "$out"
 }
 
-# Inclusive instructions of LoadTypeList in a callgrind output.
+# Instructions of LoadTypeList of each document given, added up (the
+# probe counts the load alone).
 loads() {
-    # Read to the end: an awk that exits early closes the pipe, and
-    # callgrind_annotate's SIGPIPE fails the pipeline under pipefail.
-    callgrind_annotate --inclusive=yes "$1" 2>/dev/null \
-        | awk '/CChannelTypeConfigInfo::LoadTypeList\(\)/ && !found { gsub(",", "", $1); print $1; found = 1 }'
+    local sum=0 doc out
+    for doc in "$@"; do
+        out="$doc.load.out"
+        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" "$probe" load "$doc" \
+            >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
+        sum=$((sum + $(awk '/^(summary|totals):/ { print $2; exit }' "$out")))
+    done
+    echo "$sum"
 }
 
 per_mb() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.1f", i / (b / 1048576) / 1e6 }'; }
@@ -73,7 +80,7 @@ for mb in $sizes; do
     "$tool" --file "$a" export --format json -o "$work/a-$mb.json"
 
     total=$(run "$work/export-$mb.out" "$tool" --file "$a" export -o "$work/export-$mb.xml")
-    load=$(loads "$work/export-$mb.out")
+    load=$(loads "$a")
     printf '%-6s %-8s %12s %14s %14s %8s %10s\n' "${mb}MB" export "$bytes" "$total" "$load" "$(ratio "$total" "$load")" \
         "$(per_mb "$total" "$bytes")"
 
@@ -83,7 +90,7 @@ for mb in $sizes; do
         "$(per_mb "$total" "$bytes")"
 
     total=$(run "$work/diff-$mb.out" "$tool" diff "$a" "$b")
-    load=$(loads "$work/diff-$mb.out")
+    load=$(loads "$a" "$b")
     changes=$(wc -l <"$work/diff-$mb.out.stdout")
     printf '%-6s %-8s %12s %14s %14s %8s %10s  (%s changes; the two loads)\n' "${mb}MB" diff "$bytes" "$total" "$load" \
         "$(ratio "$total" "$load")" "$(per_mb "$total" "$bytes")" "$changes"

@@ -5,8 +5,8 @@
 // Each input is loaded with LoadTypeList and checked three ways:
 //  - the checker (chtypes check) reads the same bytes and must report the
 //    same outcome and the same numbers of main types, groups and sub-types,
-//    and the list its walk builds (what chtypes list prints) must be the
-//    catalogue, as JSON;
+//    and the catalogue its walk builds (the one chtypes answers from) must
+//    be the loader's, as JSON;
 //  - a recording walk over the same prepared text must list exactly the
 //    records the catalogue holds, field by field, names included;
 //  - every lookup, asked for every type id and for the sub-type ids the
@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -30,10 +29,10 @@
 
 #include <tinyxml.h>
 
-#include "channel/CatalogueBuilder.h"
 #include "Check.h"
 #include "channel/DocumentWalk.h"
 #include "channel/PreparedText.h"
+#include "channel/TextCatalogue.h"
 #include "Print.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
@@ -281,9 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CChannelTypeConfigInfo catalogue;
         const bool loaded = catalogue.LoadTypeList();
 
-        std::deque<CChannelMainType> listed;
-        Channel::Doc::CatalogueBuilder build(
-            [&listed](const CChannelMainType& mainType) { listed.push_back(mainType); });
+        CChannelTypeConfigInfo listed;
+        Channel::Doc::TextCatalogue build(listed);
         Channel::Doc::PreparedText text(bytes);
         const chtypes::CheckResult check = chtypes::CheckDocument(text, "FILE", &build);
         if (loaded) {

@@ -314,6 +314,19 @@ Reason Read(const PathChar* path, char* buffer, int capacity, std::size_t& read)
     return file.Read(buffer, capacity, read);
 }
 
+Reason ReadWhole(const PathChar* path, Allocate allocate, void* owner)
+{
+    File file;
+    int size = 0;
+    const Reason reason = file.Open(path, size);
+    if (reason != Reason::None) {
+        return reason;
+    }
+    char* const room = allocate(owner, static_cast<std::size_t>(size));
+    std::size_t read = 0;
+    return file.Read(room, size, read);
+}
+
 Reason ReadStream(std::FILE* stream, std::string& bytes)
 {
     bytes.clear();

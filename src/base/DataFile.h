@@ -2,8 +2,10 @@
 // Reading the channel type data file: the one place that opens it.
 //
 // The host's data-file helper measures and reads the file through these
-// functions, and chtypes reads every file it checks through them too, so a
-// file that the library refuses is refused by the tool for the same reason.
+// functions (its interface is measure, then read), and chtypes reads every
+// file it uses through ReadWhole, which opens and measures the same way, so
+// a file that the library refuses is refused by the tool for the same
+// reason.
 // Only regular files are read: a FIFO, a device or a directory is refused
 // from what the open file reports about itself, before any read, and the
 // open never waits. Internal: linked into the host module and the tool,
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace Channel {
 namespace DataFile {
@@ -49,6 +52,25 @@ Reason Measure(const PathChar* path, int& size);
 // the file is refused. A null buffer or a capacity of 0 or less reads
 // nothing.
 Reason Read(const PathChar* path, char* buffer, int capacity, std::size_t& read);
+
+// Where ReadWhole puts a file's bytes: returns room for `size` bytes, every
+// byte zero, owned by `owner`. It may throw, and the exception passes on.
+using Allocate = char* (*)(void* owner, std::size_t size);
+
+// Reads the whole file into room that `allocate` gives: the file is opened
+// once, measured as Measure measures it, and only then `allocate` is called,
+// once, with its size; the bytes that arrive go there (fewer when the file
+// is shorter by then, and the rest stays zero). A file that is refused is
+// never given room.
+Reason ReadWhole(const PathChar* path, Allocate allocate, void* owner);
+
+// The same with any callable taking the size and returning the room.
+template <typename Room> Reason ReadWhole(const PathChar* path, Room&& room)
+{
+    using Callable = typename std::remove_reference<Room>::type;
+    return ReadWhole(
+        path, [](void* owner, std::size_t size) -> char* { return (*static_cast<Callable*>(owner))(size); }, &room);
+}
 
 // Reads the whole of an open stream (standard input) into `bytes`, under
 // the same limit: a regular file is measured first, a pipe or a terminal is

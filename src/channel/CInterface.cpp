@@ -11,13 +11,7 @@
 
 #include "channel/ChannelTypeConfigInfo.h"
 #include "base/WideUtf8.h"
-
-namespace Channel {
-// The shared catalogue (Instance.cpp). channeltype_reload calls its
-// LoadTypeList directly, since GetInstance would load it first while it is
-// not loaded.
-extern CChannelTypeConfigInfo g_ChannelTypeConfigInfo;
-} // namespace Channel
+#include "channel/SharedCatalogue.h"
 
 namespace {
 
@@ -25,14 +19,6 @@ using Channel::CChannelMainType;
 using Channel::CChannelSubTypeGroup;
 using Channel::CChannelTypeConfigInfo;
 using Channel::stChannelSubType;
-
-// Reads the class-wide loaded flag, which is protected: only the catalogue
-// and classes derived from it can see it. Never instantiated.
-class LoadedFlag : public CChannelTypeConfigInfo {
-public:
-    LoadedFlag() = delete;
-    static bool IsSet() { return m_bInit; }
-};
 
 // Runs body() and maps every exception to a result code, so that nothing
 // unwinds into a C caller.
@@ -52,7 +38,7 @@ template <typename Body> channeltype_result Guarded(Body&& body) noexcept
 CChannelTypeConfigInfo* LoadedCatalogue()
 {
     CChannelTypeConfigInfo* catalogue = CChannelTypeConfigInfo::GetInstance();
-    return LoadedFlag::IsSet() ? catalogue : nullptr;
+    return Channel::SharedCatalogue::Loaded() ? catalogue : nullptr;
 }
 
 bool InRange(std::int32_t index, int count)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The catalogue's internal list operations, for white-box tests (the loader
-// is a member and calls them directly). Not exported: clients rebuild the shared list only through
-// LoadTypeList.
+// is a member and calls them directly), and its list, for chtypes' catalogues
+// of its own (channel/TextCatalogue.h). Not exported: clients rebuild the
+// shared list only through LoadTypeList.
 #ifndef CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
 #define CHANNELTYPE_CHANNEL_CATALOGUEACCESS_H
+
+#include <vector>
 
 #include "channel/ChannelTypeConfigInfo.h"
 
@@ -18,6 +21,14 @@ public:
     static void PushBackMainType(CChannelTypeConfigInfo& catalogue, const CChannelMainType& mainType)
     {
         catalogue.PushBackMainType(mainType);
+    }
+
+    // The list itself, for code outside the library (chtypes), which cannot
+    // call the two members above: they are not exported. Appending to it is
+    // what PushBackMainType does.
+    static std::vector<CChannelMainType>& MainTypeList(CChannelTypeConfigInfo& catalogue)
+    {
+        return catalogue.m_vecMainType;
     }
 
     CatalogueAccess() = delete;

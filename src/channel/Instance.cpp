@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shared catalogue and the library's entry point.
 #include "channel/ChannelTypeConfigInfo.h"
+#include "channel/SharedCatalogue.h"
 
 #ifdef _WIN32
 #  ifndef WIN32_LEAN_AND_MEAN

@@ -10,12 +10,12 @@
 #endif
 
 #include "host/TvrDataFileHelper.h"
-#include "base/PathBytes.h"
 
 #include <cstddef>
 #include <string>
 
 #include "base/DataFile.h"
+#include "base/PathBytes.h"
 
 // Path of the document relative to the host module's directory; the build
 // passes the value that matches its install layout.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// CTvrDataFileHelper: where the data file is found, its length, bounded reads.
+// CTvrDataFileHelper: where the data file is found, its length, bounded
+// reads; and the whole-file read that chtypes reads its files with.
 #include "host/TvrDataFileHelper.h"
+
+#include "base/DataFile.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -29,6 +33,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using Channel::DataFile::Reason;
+
+// What one ReadWhole did: its reason, every size it asked room for, and
+// what arrived in that room.
+struct WholeRead {
+    Reason reason;
+    std::vector<std::size_t> asked;
+    std::string bytes;
+};
+
+WholeRead ReadWhole(const fs::path& path)
+{
+    WholeRead read{};
+    read.reason = Channel::DataFile::ReadWhole(path.c_str(), [&read](std::size_t size) {
+        read.asked.push_back(size);
+        read.bytes.assign(size, '\0');
+        return &read.bytes[0];
+    });
+    return read;
+}
+
+Reason MeasureReason(const fs::path& path)
+{
+    int size = 0;
+    return Channel::DataFile::Measure(path.c_str(), size);
+}
 
 std::wstring Text(const CMSStringEx& s)
 {
@@ -292,6 +323,56 @@ TEST_F(DataFile, DecodeFlagDoesNotChangeTheBytes)
     }
 }
 
+// One open: room is asked for once, with the size that Measure gives, and
+// the whole file arrives in it; a file that Measure refuses is refused for
+// the same reason and given no room at all.
+TEST_F(DataFile, ReadWholeReadsWhatMeasureAcceptsAndRefusesTheRestUnasked)
+{
+    Write("ten.xml", "0123456789");
+    Write("empty.xml", "");
+    const std::string russian = "\xD0\xBA\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xBB.xml";
+    Write(russian, "<x/>");
+    fs::create_directory(dir_ / "folder.xml");
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        Reason reason;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ten bytes", dir_ / "ten.xml", Reason::None, "0123456789"},
+        {"empty file", dir_ / "empty.xml", Reason::None, ""},
+        {"non-ASCII name", dir_ / fs::u8path(russian), Reason::None, "<x/>"},
+        {"missing", dir_ / "missing.xml", Reason::NotFound, ""},
+        {"missing directory", dir_ / "nowhere" / "ten.xml", Reason::NotFound, ""},
+        {"directory", dir_ / "folder.xml", Reason::Directory, ""},
+        {"empty path", fs::path(), Reason::EmptyPath, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WholeRead read = ReadWhole(c.path);
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(MeasureReason(c.path), c.reason);
+        if (c.reason == Reason::None) {
+            EXPECT_EQ(read.asked, std::vector<std::size_t>{c.bytes.size()});
+            EXPECT_EQ(read.bytes, c.bytes);
+        } else {
+            EXPECT_EQ(read.asked, std::vector<std::size_t>{});
+        }
+    }
+}
+
+TEST_F(DataFile, ReadWholePassesOnWhatTheRoomThrows)
+{
+    Write("ten.xml", "0123456789");
+    const fs::path path = dir_ / "ten.xml";
+    EXPECT_THROW(Channel::DataFile::ReadWhole(path.c_str(), [](std::size_t) -> char* { throw std::bad_alloc(); }),
+        std::bad_alloc);
+    // The file is closed on the way out: it reads again at once.
+    EXPECT_EQ(ReadWhole(path).bytes, "0123456789");
+}
+
 #if !defined(_WIN32)
 // Wide form of path bytes, as the helper hands paths out.
 std::wstring WideOf(const std::string& bytes)
@@ -318,6 +399,27 @@ TEST_F(DataFile, FifosAndDevicesAreRefusedUnread)
         std::vector<char> buffer(16, '#');
         CTvrDataFileHelper::ReadConfig(wide.c_str(), buffer.data(), 8, true);
         EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(16, '#'));
+    }
+}
+
+// ReadWhole refuses them as Measure does, before it asks for any room.
+TEST_F(DataFile, ReadWholeRefusesFifosDevicesAndOversizedFilesUnread)
+{
+    const fs::path fifo = dir_ / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Write("too_big.bin", "");
+    fs::resize_file(dir_ / "too_big.bin", static_cast<std::uintmax_t>(INT_MAX) + 1);
+
+    struct Case {
+        fs::path path;
+        Reason reason;
+    };
+    for (const Case& c : {Case{fifo, Reason::NotRegular}, Case{"/dev/zero", Reason::NotRegular},
+             Case{dir_ / "too_big.bin", Reason::TooLarge}}) {
+        SCOPED_TRACE(c.path.string());
+        const WholeRead read = ReadWhole(c.path);
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(read.asked, std::vector<std::size_t>{});
     }
 }
 

@@ -143,9 +143,10 @@ TEST(ChtypesExport, ClassifiedTypesKeepTheirGroupsAndReadBackEqual)
     EXPECT_EQ(RunTool({"diff", file, exported}).exitCode, 0);
 }
 
-// export prints the library's own load of the document; --json the list
-// built by the walk that also checks it. Both must be the same catalogue,
-// on every document, faulty ones included.
+// export --format json and --json print the same catalogue, the one built
+// by the walk that also checks the file, on every document, faulty ones
+// included. (That this catalogue is the loader's is the load fuzz target's
+// check, over the same documents.)
 TEST(ChtypesExport, JsonFormatIsTheJsonListing)
 {
     std::vector<std::string> files{kSample};
@@ -603,6 +604,33 @@ TEST(ChtypesDiff, EmptyNamesMissesAndDuplicatesAreToldApart)
         const ToolRun json = RunTool(args);
         EXPECT_EQ(json.exitCode, 1);
         EXPECT_EQ(nlohmann::json::parse(json.out)["changes"], nlohmann::json::parse(c.json));
+    }
+}
+
+// diff compares the two files it is given: CHANNELTYPE_DATA_FILE, unset or
+// naming any file, changes nothing.
+TEST(ChtypesDiff, ComparesTheTwoFilesWhateverTheVariableNames)
+{
+    Scratch scratch;
+    const std::string old = scratch.Write("old.xml",
+        "<ChannelTyps>\n"
+        "<type index=\"1\" name=\"A\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    const std::string now = scratch.Write("new.xml",
+        "<ChannelTyps>\n"
+        "<!-- moved down a line -->\n"
+        "<type index=\"1\" name=\"B\" defaultItem=\"1\" hasclassify=\"0\"/>\n"
+        "</ChannelTyps>\n");
+    for (const std::string& variable : {std::string(), kSample, scratch.Path("none.xml"), old}) {
+        SCOPED_TRACE(variable);
+        ToolOptions options;
+        if (!variable.empty())
+            options.env = {{"CHANNELTYPE_DATA_FILE", variable}};
+        const ToolRun run = RunTool({"diff", old, now}, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, old + ":2: " + now + ":3: type 1: renamed \"A\" to \"B\"\n");
+        EXPECT_EQ(RunTool({"diff", now, now}, options).exitCode, 0);
     }
 }
 

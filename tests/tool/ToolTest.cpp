@@ -507,6 +507,173 @@ TEST_F(ChtypesFiles, TooDeepElementIsPlacedTheSameWhateverPrecedesTheDeclaration
     EXPECT_EQ(Replaced(second.out, commented, plain), first.out);
 }
 
+// --- Where a command's document comes from: its arguments alone ------------
+
+// The arguments with more after them.
+std::vector<std::string> Then(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+ToolOptions WithDataFile(const std::string& path)
+{
+    ToolOptions options;
+    options.env = {{"CHANNELTYPE_DATA_FILE", path}};
+    return options;
+}
+
+// --file names the document however CHANNELTYPE_DATA_FILE is set: each
+// command prints what it prints when the variable names that file, not
+// what it prints for the sample that the variable names.
+TEST(ChtypesFileOption, WinsOverTheVariable)
+{
+    const std::string clean = kDocuments + "clean.xml";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"list"}, {"--json"}, {"export"}, {"export", "--format", "json"}, {"name", "7"}, {"default", "3"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ToolRun viaFile = RunTool(Then(args, {"--file", clean}), WithDataFile(kSample));
+        const ToolRun viaVariable = RunTool(args, WithDataFile(clean));
+        EXPECT_EQ(viaVariable.exitCode, 0) << viaVariable.err;
+        EXPECT_EQ(viaFile.exitCode, viaVariable.exitCode);
+        EXPECT_EQ(viaFile.out, viaVariable.out);
+        EXPECT_EQ(viaFile.err, viaVariable.err);
+        EXPECT_NE(viaFile.out, RunTool(args, WithDataFile(kSample)).out);
+    }
+}
+
+// The lookups with --file answer from the catalogue built from the file they
+// read; without it, from the library's shared catalogue, as a client does.
+// Both give the library's answers: the first main type with an id, and the
+// sub-type searched past main types of that id that lack it.
+struct AnswerCase {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+};
+
+class ChtypesAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ChtypesAnswers, AreTheLibrarysWithAndWithoutTheFileOption)
+{
+    const AnswerCase& c = GetParam();
+    const std::string document = kDocuments + "duplicates.xml";
+    const ToolRun viaFile = RunTool(Then(c.args, {"--file", document}), WithDataFile(kSample));
+    const ToolRun viaLibrary = RunTool(c.args, WithDataFile(document));
+    for (const ToolRun* run : {&viaFile, &viaLibrary}) {
+        EXPECT_EQ(run->exitCode, c.exitCode);
+        EXPECT_EQ(run->out, c.out);
+    }
+    // A miss says so; an answer is followed by the load's warning line.
+    ExpectStderr(viaFile.err, c.exitCode == 0 ? "chtypes: warning: " + document + ": " : "chtypes: error: no ");
+    EXPECT_EQ(viaFile.err, viaLibrary.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Duplicates, ChtypesAnswers,
+    testing::Values(AnswerCase{{"name", "5"}, 0, "Five\n"}, AnswerCase{{"default", "5"}, 0, "50\n"},
+        AnswerCase{{"sub", "5", "51"}, 0, "Fifty-one\n"}, AnswerCase{{"sub", "5", "52"}, 0, "Fifty-two\n"},
+        // Type 261 is read as 5: the second main type with that id has it.
+        AnswerCase{{"sub", "5", "53"}, 0, "Fifty-three\n"}, AnswerCase{{"default", "6"}, 0, "60\n"},
+        // The second root is never read.
+        AnswerCase{{"name", "7"}, 1, ""}, AnswerCase{{"sub", "6", "52"}, 1, ""}));
+
+// An empty path names no file: in every command it is a usage error, never
+// a read of the variable's file or of the default one.
+TEST(ChtypesPaths, AnEmptyPathIsAUsageErrorInEveryCommand)
+{
+    const std::string clean = kDocuments + "clean.xml";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // after "chtypes: error: "
+    };
+    const std::string empty = "the path is empty (see chtypes --help)";
+    const Case cases[] = {
+        {{"--file", "", "list"}, "--file: " + empty},
+        {{"--file", "", "--json"}, "--file: " + empty},
+        {{"name", "1", "--file", ""}, "--file: " + empty},
+        {{"--file", "", "export"}, "--file: " + empty},
+        {{"--file", "", "check", clean}, "--file: " + empty},
+        {{"check", ""}, "FILE: " + empty},
+        {{"check", clean, ""}, "FILE: " + empty},
+        {{"diff", "", clean}, "OLD NEW: the path of OLD is empty (see chtypes --help)"},
+        {{"diff", clean, ""}, "OLD NEW: the path of NEW is empty (see chtypes --help)"},
+        {{"import", ""}, "FILE: " + empty},
+        {{"import", clean, "-o", ""}, "--output: " + empty},
+        {{"export", "--file", clean, "-o", ""}, "--output: " + empty},
+        {{"export", "--output", ""}, "--output: " + empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ToolRun run = RunTool(c.args, WithDataFile(kSample));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "chtypes: error: " + c.message + "\n");
+    }
+}
+
+// A run of chtypes with the dynamic linker's log of every symbol binding it
+// made (glibc's LD_DEBUG=bindings): a function is bound when it is first
+// called, or at start when binding is immediate.
+struct TracedRun {
+    ToolRun run;
+    std::string bindings;
+};
+
+TracedRun RunTraced(const std::vector<std::string>& args, ToolOptions options)
+{
+    TracedRun traced;
+    std::string dir = (fs::temp_directory_path() / "chtypes_bindings_XXXXXX").string();
+    if (mkdtemp(&dir[0]) == nullptr) {
+        ADD_FAILURE() << "mkdtemp";
+        return traced;
+    }
+    options.env.push_back({"LD_DEBUG", "bindings"});
+    options.env.push_back({"LD_DEBUG_OUTPUT", dir + "/log"});
+    traced.run = RunTool(args, options);
+    for (const auto& entry : fs::directory_iterator(dir))
+        traced.bindings += ReadText(entry.path().string());
+    fs::remove_all(dir);
+    return traced;
+}
+
+// chtypes reads the environment but never changes it: no command calls a
+// function that would, whichever file it reads and however it got its name.
+TEST_F(ChtypesFiles, NoCommandChangesTheEnvironment)
+{
+    const std::string clean = kDocuments + "clean.xml";
+    const std::string json = Write("clean.json", RunTool({"--json", "--file", clean}).out);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"list"}, 0},
+        {{"--file", clean, "list"}, 0},
+        {{"--file", clean, "--json"}, 0},
+        {{"--file", clean, "name", "7"}, 0},
+        {{"name", "1"}, 0},
+        {{"--file", clean, "sub", "3", "1"}, 0},
+        {{"--file", clean, "default", "3"}, 0},
+        {{"--file", clean, "export", "-o", m_dir + "/out.xml"}, 0},
+        {{"export"}, 0},
+        {{"import", json, "-o", m_dir + "/imported.xml"}, 0},
+        {{"diff", kSample, clean}, 1},
+        {{"check", clean}, 0},
+        {{"--file", kDocuments + "no-such-file.xml", "list"}, 1},
+    };
+    const std::string changes[] = {"setenv", "putenv", "unsetenv", "clearenv"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TracedRun traced = RunTraced(c.args, WithDataFile(kSample));
+        EXPECT_EQ(traced.run.exitCode, c.exitCode) << traced.run.err;
+        // The log holds the tool's own bindings...
+        ASSERT_NE(traced.bindings.find("binding file " + ToolPath() + " "), std::string::npos);
+        // ...and none to a function that changes the environment.
+        for (const std::string& name : changes)
+            EXPECT_EQ(traced.bindings.find("symbol `" + name + "'"), std::string::npos) << name;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -139,15 +139,21 @@ Authoring::Authoring(CLI::App& app)
         ->check(CLI::IsMember({"xml", "json"}))
         ->type_name("FORMAT");
     export_->add_option("-o,--output", exportOutput_, "Write to this file instead of standard output")
-        ->type_name("OUT");
+        ->type_name("OUT")
+        ->check(NonEmptyPath());
 
     import_ = app.add_subcommand("import", "Write the canonical document for a catalogue in the --json shape");
-    import_->add_option("FILE", importFile_, "JSON file; - reads standard input")->required();
+    import_->add_option("FILE", importFile_, "JSON file; - reads standard input")->required()->check(NonEmptyPath());
     import_->add_option("-o,--output", importOutput_, "Write to this file instead of standard output")
-        ->type_name("OUT");
+        ->type_name("OUT")
+        ->check(NonEmptyPath());
 
     diff_ = app.add_subcommand("diff", "Show what changes for clients between two documents");
-    diff_->add_option("OLD NEW", diffFiles_, "The two channel type documents")->required()->expected(2);
+    diff_->add_option("OLD NEW", diffFiles_, "The two channel type documents")
+        ->required()
+        ->expected(2)
+        ->check(NonEmptyPath(0, "OLD"))
+        ->check(NonEmptyPath(1, "NEW"));
     diff_->add_option("--format", diffFormat_, "text (the default) or json")
         ->check(CLI::IsMember({"text", "json"}))
         ->type_name("FORMAT");
@@ -160,31 +166,28 @@ bool Authoring::Parsed() const
     return export_->parsed() || import_->parsed() || diff_->parsed();
 }
 
-int Authoring::Run(bool listJson)
+int Authoring::Run(bool listJson, const std::string& fileOption)
 {
     if (listJson) {
         PrintError("--json applies to list only (see chtypes --help)");
         return 2;
     }
     if (export_->parsed())
-        return RunExport();
+        return RunExport(fileOption);
     if (import_->parsed())
         return RunImport();
     return RunDiff();
 }
 
-int Authoring::RunExport()
+int Authoring::RunExport(const std::string& fileOption)
 {
-    Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
-    if (!SharedCatalogueLoaded()) {
-        // Why, as check reports it: read again with the same reading.
-        Channel::Doc::PreparedText text;
-        const Input input = DataFileInput();
-        ReportNotLoaded(input.shown, ReadAndCheck(input, text));
+    Document document;
+    document.input = DocumentInput(fileOption);
+    if (!LoadDocument(document))
         return 1;
-    }
-    const std::string document = exportFormat_ == "json" ? CatalogueJson(*catalogue) : CatalogueXml(*catalogue);
-    return Deliver(document, exportOutput_);
+    const std::string text
+        = exportFormat_ == "json" ? CatalogueJson(document.catalogue) : CatalogueXml(document.catalogue);
+    return Deliver(text, exportOutput_);
 }
 
 int Authoring::RunImport()
@@ -210,39 +213,32 @@ int Authoring::RunImport()
 
 int Authoring::RunDiff()
 {
-    // Each file is loaded into a catalogue of our own by the loader itself,
-    // with the data file pointed at it.
-    Channel::CChannelTypeConfigInfo catalogues[2];
-    Input inputs[2];
+    // Each file is read once: the check's walk builds its catalogue with the
+    // loader's builder, and its text stays for the lines of the changes.
+    Document documents[2];
+    Channel::Doc::PreparedText texts[2];
     for (int k = 0; k < 2; ++k) {
-        inputs[k] = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
-        if (inputs[k].standardInput) {
+        documents[k].input = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
+        if (documents[k].input.standardInput) {
             PrintError("diff reads files only, not standard input");
             return 2;
         }
-        if (!SetEnvironment(kDataFileVariable, diffFiles_[static_cast<std::size_t>(k)])) {
-            PrintError(std::string("cannot set ") + kDataFileVariable);
+        if (!LoadDocument(documents[k], texts[k]))
             return 2;
-        }
-        if (!catalogues[k].LoadTypeList()) {
-            Channel::Doc::PreparedText text;
-            ReportNotLoaded(inputs[k].shown, ReadAndCheck(inputs[k], text));
-            return 2;
-        }
     }
-    const std::vector<Change> changes
-        = diffLookups_ ? DiffLookups(catalogues[0], catalogues[1]) : DiffStructure(catalogues[0], catalogues[1]);
+    Channel::CChannelTypeConfigInfo& old = documents[0].catalogue;
+    Channel::CChannelTypeConfigInfo& now = documents[1].catalogue;
+    const std::vector<Change> changes = diffLookups_ ? DiffLookups(old, now) : DiffStructure(old, now);
 
     // Line numbers are looked up only for a structure that changed.
     DocumentLines lines[2];
     DiffSide sides[2];
     for (int k = 0; k < 2; ++k) {
-        sides[k].shown = ShowBytes(inputs[k].shown);
+        sides[k].shown = ShowBytes(documents[k].input.shown);
         if (changes.empty() || diffLookups_)
             continue;
-        Channel::Doc::PreparedText text;
-        if (ReadInput(inputs[k], text) == Channel::DataFile::Reason::None && ReadDocumentLines(text, lines[k])
-            && static_cast<int>(lines[k].mainTypes.size()) == catalogues[k].GetMainTypeCount())
+        if (ReadDocumentLines(texts[k], lines[k])
+            && static_cast<int>(lines[k].mainTypes.size()) == documents[k].catalogue.GetMainTypeCount())
             sides[k].lines = &lines[k];
     }
     const std::string output = diffFormat_ == "json" ? FormatDiffJson(changes, sides[0], sides[1])

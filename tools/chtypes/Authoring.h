@@ -15,20 +15,19 @@ namespace chtypes {
 
 class Authoring {
 public:
-    // Adds the three subcommands to the tool's command line. The data file
-    // of export comes from the tool's --file (before or after the
-    // subcommand), else CHANNELTYPE_DATA_FILE, else the default.
+    // Adds the three subcommands to the tool's command line.
     explicit Authoring(CLI::App& app);
 
     // True when one of the three was given.
     bool Parsed() const;
 
-    // Runs the one that was given, after the tool has applied --file.
-    // `listJson` is the tool's --json flag, which none of them takes.
-    int Run(bool listJson);
+    // Runs the one that was given. `listJson` is the tool's --json flag,
+    // which none of them takes; `fileOption` its --file (before or after the
+    // subcommand), the document of export: else the library's data file.
+    int Run(bool listJson, const std::string& fileOption);
 
 private:
-    int RunExport();
+    int RunExport(const std::string& fileOption);
     int RunImport();
     int RunDiff();
 

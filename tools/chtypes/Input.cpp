@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "Input.h"
 
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdio>
 
-#include "channel/PreparedText.h"
+#include <CLI/CLI.hpp>
+
+#include "Check.h"
+#include "Report.h"
 #include "Utf8.h"
-#include "channel/ChannelTypeConfigInfo.h"
+#include "channel/PreparedText.h"
+#include "channel/TextCatalogue.h"
 #include "host/TvrDataFileHelper.h"
 
 #if !defined(_WIN32)
@@ -25,12 +27,18 @@ using Channel::DataFile::Reason;
 
 Input FileInput(const std::string& argument)
 {
-    Input input;
     if (argument == "-") {
+        Input input;
         input.standardInput = true;
         input.shown = "<stdin>";
         return input;
     }
+    return PathInput(argument);
+}
+
+Input PathInput(const std::string& argument)
+{
+    Input input;
 #if defined(_WIN32)
     // The UTF-8 argument back into the UTF-16 it came as (see Arguments.h).
     const std::u16string wide = ToUtf16(argument);
@@ -41,18 +49,6 @@ Input FileInput(const std::string& argument)
     input.argument = argument;
     input.shown = ShowBytes(argument);
     return input;
-}
-
-const char kDataFileVariable[] = "CHANNELTYPE_DATA_FILE";
-
-bool SharedCatalogueLoaded()
-{
-    // The flag is protected: readable from a class of our own.
-    class Catalogue : public Channel::CChannelTypeConfigInfo {
-    public:
-        static bool Loaded() { return m_bInit; }
-    };
-    return Catalogue::Loaded();
 }
 
 Input DataFileInput()
@@ -70,6 +66,20 @@ Input DataFileInput()
     return input;
 }
 
+Input DocumentInput(const std::string& fileOption)
+{
+    return fileOption.empty() ? DataFileInput() : PathInput(fileOption);
+}
+
+CLI::Validator NonEmptyPath(int which, const std::string& name)
+{
+    const std::string message = name.empty() ? "the path is empty" : "the path of " + name + " is empty";
+    CLI::Validator validator(
+        [message](std::string& value) { return value.empty() ? message : std::string(); }, std::string());
+    validator.application_index(which);
+    return validator;
+}
+
 Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
 {
     if (input.standardInput) {
@@ -78,15 +88,26 @@ Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
         text = Channel::Doc::PreparedText(bytes);
         return reason;
     }
-    // The loader's sequence: measure, make room for that many bytes, read.
-    int size = 0;
-    const Reason measured = Channel::DataFile::Measure(input.path.c_str(), size);
-    if (measured != Reason::None) {
-        text.Allocate(0);
-        return measured;
-    }
-    std::size_t read = 0;
-    return Channel::DataFile::Read(input.path.c_str(), text.Allocate(static_cast<std::size_t>(size)), size, read);
+    // No text unless the file is read; then exactly its size, every byte
+    // zero before the read, as the loader reads it.
+    text.Allocate(0);
+    return Channel::DataFile::ReadWhole(input.path.c_str(), [&text](std::size_t size) { return text.Allocate(size); });
+}
+
+bool LoadDocument(Document& document, Channel::Doc::PreparedText& text)
+{
+    Channel::Doc::TextCatalogue build(document.catalogue);
+    document.result = ReadAndCheck(document.input, text, &build);
+    if (document.result.loaded)
+        return true;
+    ReportNotLoaded(document.input.shown, document.result);
+    return false;
+}
+
+bool LoadDocument(Document& document)
+{
+    Channel::Doc::PreparedText text;
+    return LoadDocument(document, text);
 }
 
 namespace {

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Where chtypes gets a document: a file read by the library's own data-file
-// reading, or standard input under the same limit.
+// reading, or standard input under the same limit; and the catalogue that
+// the loader builds from it, from the same one reading.
 #ifndef CHTYPES_INPUT_H
 #define CHTYPES_INPUT_H
 
 #include <string>
-#include <vector>
 
 #include "base/DataFile.h"
+#include "channel/ChannelTypeConfigInfo.h"
+
+#include "Check.h"
+
+namespace CLI {
+class Validator;
+}
 
 namespace Channel {
 namespace Doc {
@@ -27,20 +34,46 @@ struct Input {
 // A file named on the command line; "-" is standard input.
 Input FileInput(const std::string& argument);
 
-// The variable that names the data file; --file sets it.
-extern const char kDataFileVariable[]; // "CHANNELTYPE_DATA_FILE"
+// A file named on the command line, "-" included (--file).
+Input PathInput(const std::string& argument);
 
 // The data file that the library loads: the host's path, which follows
-// CHANNELTYPE_DATA_FILE (and so --file), else the installed sample.
+// CHANNELTYPE_DATA_FILE when the caller set it, else the installed sample.
 Input DataFileInput();
 
-// Whether GetInstance() has seen the shared catalogue load: the library's
-// own record of it.
-bool SharedCatalogueLoaded();
+// The document of list, the lookups and export: the file of --file when
+// one was given, else the library's data file.
+Input DocumentInput(const std::string& fileOption);
 
-// Reads the input into `text`: a file exactly as the host's data-file
-// helper measures and reads it, standard input whole.
+// For a path on the command line: an empty one names no file, and is a
+// usage error rather than a read of some default. When an option takes
+// several values, `which` is the one it applies to (0 and up; -1 for all)
+// and `name` names it in the message.
+CLI::Validator NonEmptyPath(int which = -1, const std::string& name = "");
+
+// Reads the input into `text`: a file opened, measured and read whole as
+// the host's data-file helper measures and reads it, standard input whole.
 Channel::DataFile::Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text);
+
+// One document and the catalogue that the loader builds from it, both from
+// one reading: the check's own walk builds the catalogue with the loader's
+// record builder. The catalogue answers with its own lookups, exactly as a
+// client's loaded catalogue does. Being a catalogue, it clears the shared
+// catalogue's loaded flag when it is made (see CChannelTypeConfigInfo()).
+struct Document {
+    Input input;
+    CheckResult result;
+    Channel::CChannelTypeConfigInfo catalogue; // empty unless result.loaded
+};
+
+// Reads `document.input` into `text`, checks it and builds the catalogue.
+// False when the document does not load, after one line on stderr saying
+// why (ReportNotLoaded).
+bool LoadDocument(Document& document, Channel::Doc::PreparedText& text);
+
+// The same for a caller that has no use for the text afterwards: it is
+// released before the call returns.
+bool LoadDocument(Document& document);
 
 // "cannot read: ..." for a reason other than None.
 std::string ReasonText(Channel::DataFile::Reason reason);

@@ -11,8 +11,6 @@
 #  include <fcntl.h>
 #  include <io.h>
 #  include <windows.h>
-
-#  include "Utf8.h"
 #else
 #  include <unistd.h>
 #endif
@@ -47,20 +45,6 @@ bool WantsColour(std::FILE* stream, ColourMode mode)
     return EnableConsoleColour(ConsoleOf(stream));
 #else
     return IsTerminal(stream);
-#endif
-}
-
-bool SetEnvironment(const char* name, const std::string& value)
-{
-#if defined(_WIN32)
-    // The wide environment, which the data-file helper reads: a value
-    // outside the ANSI code page arrives whole.
-    const std::u16string wideName = ToUtf16(name), wideValue = ToUtf16(value);
-    return SetEnvironmentVariableW(std::wstring(wideName.begin(), wideName.end()).c_str(),
-               std::wstring(wideValue.begin(), wideValue.end()).c_str())
-        != 0;
-#else
-    return setenv(name, value.c_str(), 1) == 0;
 #endif
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What chtypes needs from the process's terminal and environment.
+// What chtypes needs from the process's terminal: its streams, colour and
+// the one-line messages.
 #ifndef CHTYPES_TERMINAL_H
 #define CHTYPES_TERMINAL_H
 
@@ -22,9 +23,6 @@ enum class ColourMode { Auto, Always, Never };
 bool WantsColour(std::FILE* stream, ColourMode mode);
 // The mode that --color set for this run (Auto until it is set).
 ColourMode& ColourSetting();
-
-// Sets an environment variable for this process.
-bool SetEnvironment(const char* name, const std::string& value);
 
 // A write to stdout that failed (a full disk, a closed pipe): the command
 // ends with one line that names the reason.

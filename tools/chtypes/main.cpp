@@ -2,8 +2,8 @@
 // chtypes: prints, queries and checks channel type documents.
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,44 +12,60 @@
 
 #include "Arguments.h"
 #include "Authoring.h"
-#include "channel/CatalogueBuilder.h"
 #include "Check.h"
 #include "Input.h"
-#include "channel/PreparedText.h"
 #include "Print.h"
 #include "Report.h"
-#include "channel/ShapeScan.h"
 #include "Terminal.h"
 #include "Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
+#include "channel/PreparedText.h"
+#include "channel/SharedCatalogue.h"
 
 namespace {
 
 // The exit status of a failed write to stdout (diff reports it as trouble, 2).
 int g_writeFailureStatus = 1;
 
-// The shared catalogue for the lookups, with what the checker makes of the
-// same data file, read through the same reading.
+// The catalogue the lookups answer from, with the checker's warnings for
+// the same document.
 struct Loaded {
     Channel::CChannelTypeConfigInfo* catalogue = nullptr; // null: not loaded, reason printed
-    std::string shown;                                    // the data file, for messages
+    std::string shown;                                    // the document, for messages
     int notAsWritten = 0;                                 // the checker's warnings
 };
 
-Loaded LoadCatalogue()
+// Without --file: the shared catalogue, as GetInstance() gives it to every
+// client; the data file is read once more for the check alone, through the
+// same reading, for the warning line or the reason it did not load.
+Loaded LoadSharedCatalogue()
 {
     Loaded loaded;
     Channel::CChannelTypeConfigInfo* catalogue = Channel::CChannelTypeConfigInfo::GetInstance();
+    const bool isLoaded = Channel::SharedCatalogue::Loaded();
     const chtypes::Input input = chtypes::DataFileInput();
     Channel::Doc::PreparedText text;
     const chtypes::CheckResult result = chtypes::ReadAndCheck(input, text);
     loaded.shown = input.shown;
-    if (chtypes::SharedCatalogueLoaded()) {
+    if (isLoaded) {
         loaded.catalogue = catalogue;
         loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
         return loaded;
     }
     chtypes::ReportNotLoaded(input.shown, result);
+    return loaded;
+}
+
+// With --file: the catalogue built from the one reading of that file.
+Loaded LoadFileCatalogue(const std::string& fileOption, chtypes::Document& document)
+{
+    document.input = chtypes::PathInput(fileOption);
+    Loaded loaded;
+    loaded.shown = document.input.shown;
+    if (chtypes::LoadDocument(document)) {
+        loaded.catalogue = &document.catalogue;
+        loaded.notAsWritten = document.result.Warnings();
+    }
     return loaded;
 }
 
@@ -82,34 +98,25 @@ bool ParseId(const std::string& argName, const std::string& text, unsigned long 
     return true;
 }
 
-// The data file is read once: the checker's walk of it also builds the main
-// types, with the loader's own builder, so the list and its warning line
+// The document is read once: the checker's walk of it also builds the
+// catalogue, with the loader's own builder, so the list and its warning line
 // come from one reading, the one every client's load makes.
-int RunList(bool json, bool strict)
+int RunList(const std::string& fileOption, bool json, bool strict)
 {
-    const chtypes::Input input = chtypes::DataFileInput();
-    std::deque<Channel::CChannelMainType> mainTypes;
-    Channel::Doc::CatalogueBuilder build(
-        [&mainTypes](const Channel::CChannelMainType& mainType) { mainTypes.push_back(mainType); });
-    chtypes::CheckResult result;
-    {
-        Channel::Doc::PreparedText text;
-        result = chtypes::ReadAndCheck(input, text, &build);
-    }
-    if (!result.loaded) {
-        chtypes::ReportNotLoaded(input.shown, result);
+    chtypes::Document document;
+    document.input = chtypes::DocumentInput(fileOption);
+    if (!chtypes::LoadDocument(document))
         return 1;
-    }
     if (json) {
         chtypes::BlockWriter out(stdout);
-        chtypes::WriteCatalogueJson(mainTypes, out);
+        chtypes::WriteCatalogueJson(document.catalogue, out);
     } else {
         chtypes::Write(stdout,
             chtypes::CatalogueTree(
-                mainTypes, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
+                document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
     }
     chtypes::FlushStandardOutput();
-    return NotAsWritten(input.shown, result.Warnings(), strict);
+    return NotAsWritten(document.input.shown, document.result.Warnings(), strict);
 }
 
 enum class Lookup { Name, SubTypeName, DefaultItem };
@@ -121,14 +128,17 @@ void PrintAnswer(const std::string& answer)
     chtypes::FlushStandardOutput();
 }
 
-int RunLookup(Lookup lookup, const std::string& typeText, const std::string& subText, bool strict)
+int RunLookup(
+    Lookup lookup, const std::string& fileOption, const std::string& typeText, const std::string& subText, bool strict)
 {
     unsigned long long typeId = 0, subId = 0;
     if (!ParseId("TYPE", typeText, 255, typeId))
         return 2;
     if (lookup == Lookup::SubTypeName && !ParseId("SUB", subText, 0xFFFFFFFFull, subId))
         return 2;
-    const Loaded loaded = LoadCatalogue();
+    std::optional<chtypes::Document> document;
+    const Loaded loaded
+        = fileOption.empty() ? LoadSharedCatalogue() : LoadFileCatalogue(fileOption, document.emplace());
     if (!loaded.catalogue)
         return 1;
     Channel::CChannelTypeConfigInfo& catalogue = *loaded.catalogue;
@@ -237,7 +247,9 @@ int Run(int argc, char** argv)
 
     std::string file, colour = "auto";
     bool json = false, strict = false;
-    app.add_option("--file", file, "Channel type data file for list and the lookups")->type_name("PATH");
+    app.add_option("--file", file, "Channel type data file for list and the lookups")
+        ->type_name("PATH")
+        ->check(chtypes::NonEmptyPath());
     app.add_flag("--json", json, "list: print the catalogue as JSON");
     app.add_flag(
         "--strict", strict, "Exit 1 on warnings (check), or when the load skipped or cut anything (list, lookups)");
@@ -262,7 +274,9 @@ int Run(int argc, char** argv)
     std::string formatText = "text";
     bool quiet = false;
     CLI::App* check = app.add_subcommand("check", "Report what the reading rules skip or never read");
-    check->add_option("FILE", files, "Channel type documents; - reads standard input")->required();
+    check->add_option("FILE", files, "Channel type documents; - reads standard input")
+        ->required()
+        ->check(chtypes::NonEmptyPath());
     check->add_option("--format", formatText, "Reports as text (the default), one JSON document, or SARIF 2.1.0")
         ->check(CLI::IsMember({"text", "json", "sarif"}))
         ->type_name("text|json|sarif");
@@ -302,13 +316,9 @@ int Run(int argc, char** argv)
         chtypes::PrintError("--json applies to list only (see chtypes --help)");
         return 2;
     }
-    if (!file.empty() && !chtypes::SetEnvironment(chtypes::kDataFileVariable, file)) {
-        chtypes::PrintError("--file: cannot set " + std::string(chtypes::kDataFileVariable));
-        return 1;
-    }
 
     if (authoring.Parsed()) // authoring: export, import, diff
-        return authoring.Run(json);
+        return authoring.Run(json, file);
     if (check->parsed()) {
         const Format format = formatText == "json" ? Format::Json
             : formatText == "sarif"                ? Format::Sarif
@@ -316,13 +326,13 @@ int Run(int argc, char** argv)
         return RunCheck(files, strict, format, quiet);
     }
     if (name->parsed())
-        return RunLookup(Lookup::Name, typeText, subText, strict);
+        return RunLookup(Lookup::Name, file, typeText, subText, strict);
     if (sub->parsed())
-        return RunLookup(Lookup::SubTypeName, typeText, subText, strict);
+        return RunLookup(Lookup::SubTypeName, file, typeText, subText, strict);
     if (def->parsed())
-        return RunLookup(Lookup::DefaultItem, typeText, subText, strict);
+        return RunLookup(Lookup::DefaultItem, file, typeText, subText, strict);
     (void)list;
-    return RunList(json, strict);
+    return RunList(file, json, strict);
 }
 
 } // namespace

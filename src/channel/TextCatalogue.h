@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// A catalogue built from a text that its caller read itself: the walk's
+// main types, built by the loader's own record builder and appended to a
+// catalogue of the caller's as LoadTypeList appends them to the one it
+// rebuilds. chtypes hands this sink to its checker's walk, so that one
+// reading of a file serves both its check and the catalogue whose own
+// lookups then answer. Inline only: the library exports nothing for it.
+#ifndef CHANNELTYPE_CHANNEL_TEXTCATALOGUE_H
+#define CHANNELTYPE_CHANNEL_TEXTCATALOGUE_H
+
+#include <cstddef>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "channel/ChannelTypeConfigInfo.h"
+
+#include "channel/CatalogueAccess.h"
+#include "channel/CatalogueBuilder.h"
+#include "channel/DocumentWalk.h"
+
+namespace Channel {
+namespace Doc {
+
+// Fills a catalogue, which starts empty, with the main types of one walk.
+// An exception from building a record leaves the main types appended
+// before it, as LoadTypeList does.
+class TextCatalogue final : public WalkSink {
+public:
+    explicit TextCatalogue(CChannelTypeConfigInfo& catalogue)
+        : m_list(CatalogueAccess::MainTypeList(catalogue)), m_build(Append{&m_list})
+    {
+    }
+
+    void BeginMainType(const MainTypeEntry& entry) override
+    {
+        if (!m_reserved)
+            Reserve(*entry.element);
+        m_build.BeginMainType(entry);
+    }
+    void EndMainType(const MainTypeEntry& entry) override { m_build.EndMainType(entry); }
+    void BeginGroup(const GroupEntry& entry) override { m_build.BeginGroup(entry); }
+    void EndGroup(const GroupEntry& entry) override { m_build.EndGroup(entry); }
+    void SubType(const SubTypeEntry& entry) override { m_build.SubType(entry); }
+
+private:
+    struct Append {
+        std::vector<CChannelMainType>* list;
+        void operator()(const CChannelMainType& mainType) const { list->push_back(mainType); }
+    };
+
+    // Room for one record per element beside the first main type (the
+    // root's child elements), so that the list never grows by copying the
+    // records already appended.
+    void Reserve(const TiXmlElement& mainElement)
+    {
+        m_reserved = true;
+        const TiXmlNode* root = mainElement.Parent();
+        if (root == nullptr)
+            return;
+        std::size_t elements = 0;
+        for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+            ++elements;
+        m_list.reserve(elements);
+    }
+
+    std::vector<CChannelMainType>& m_list;
+    CatalogueBuilder<Append> m_build;
+    bool m_reserved = false;
+};
+
+} // namespace Doc
+} // namespace Channel
+
+#endif
