@@ -590,7 +590,7 @@ TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
     }
     EXPECT_EQ(lines.back(),
         "controls.xml: 1 main type, 0 groups, 1 sub-type built; " + std::to_string(reports.size()) + " warnings");
-    EXPECT_NE(checked.out.find("\"1\\x0Afaked.xml: 12 main types"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("\"1\\nfaked.xml: 12 main types"), std::string::npos) << checked.out;
 
     for (const char* format : {"--format=json", "--format=sarif"}) {
         const ToolRun run = RunTool({"check", format, "controls.xml"}, here);
@@ -623,7 +623,7 @@ TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
     terminal.terminal = true;
     const ToolRun onTerminal = RunTool({"--file", path, "sub", "1", "3"}, terminal);
     EXPECT_EQ(onTerminal.out, "Esc\\x1B[2J csi\\u009B1m ls\\u2028 rlo\\u202E end\n");
-    EXPECT_EQ(RunTool({"--file", path, "name", "1"}, terminal).out, "Line\\x0Abreak\n");
+    EXPECT_EQ(RunTool({"--file", path, "name", "1"}, terminal).out, "Line\\nbreak\n");
 }
 
 // --- Machine-readable reports ------------------------------------------------

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <tinyxml.h>
 
-#include "AuthoringText.h"
 #include "channel/DocumentWalk.h"
 #include "channel/PreparedText.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace chtypes {
@@ -31,7 +31,7 @@ bool SameText(const wchar_t* a, const wchar_t* b)
 
 std::string Text(const wchar_t* wide)
 {
-    return WideToUtf8(wide);
+    return Channel::Utf8::FromWide(wide, Channel::Utf8::Form::Replace);
 }
 
 // Positions of the items of `sequence` that form one longest strictly
@@ -433,7 +433,7 @@ std::string SubLabel(const Change& c)
 
 std::string GroupText(bool named, const std::string& name)
 {
-    return named ? "group " + QuoteForDisplay(name) : std::string("the unnamed group");
+    return named ? "group " + Channel::Escape::Quoted(name) : std::string("the unnamed group");
 }
 
 std::string Message(const Change& c)
@@ -442,31 +442,33 @@ std::string Message(const Change& c)
     const std::string group = "group " + std::to_string(c.group);
     switch (c.kind) {
     case Change::MainTypeAdded:
-        return type + ": added " + QuoteForDisplay(c.after);
+        return type + ": added " + Channel::Escape::Quoted(c.after);
     case Change::MainTypeRemoved:
-        return type + ": removed " + QuoteForDisplay(c.before);
+        return type + ": removed " + Channel::Escape::Quoted(c.before);
     case Change::MainTypeMoved:
         return type + ": moved from position " + c.before + " to " + c.after;
     case Change::MainTypeRenamed:
-        return type + ": renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": renamed " + Channel::Escape::Quoted(c.before) + " to " + Channel::Escape::Quoted(c.after);
     case Change::DefaultItemChanged:
         return type + ": default item " + c.before + " changed to " + c.after;
     case Change::ClassificationChanged:
         return type + ": " + c.before + ", now " + c.after;
     case Change::GroupAdded:
-        return type + ": " + group + " added " + QuoteForDisplay(c.after);
+        return type + ": " + group + " added " + Channel::Escape::Quoted(c.after);
     case Change::GroupRemoved:
-        return type + ": " + group + " removed " + QuoteForDisplay(c.before);
+        return type + ": " + group + " removed " + Channel::Escape::Quoted(c.before);
     case Change::GroupRenamed:
-        return type + ": " + group + " renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": " + group + " renamed " + Channel::Escape::Quoted(c.before) + " to "
+            + Channel::Escape::Quoted(c.after);
     case Change::SubTypeAdded:
-        return type + ": " + SubLabel(c) + " added " + QuoteForDisplay(c.after) + " in "
+        return type + ": " + SubLabel(c) + " added " + Channel::Escape::Quoted(c.after) + " in "
             + GroupText(c.hasBefore, c.before);
     case Change::SubTypeRemoved:
-        return type + ": " + SubLabel(c) + " removed " + QuoteForDisplay(c.before) + " from "
+        return type + ": " + SubLabel(c) + " removed " + Channel::Escape::Quoted(c.before) + " from "
             + GroupText(c.hasAfter, c.after);
     case Change::SubTypeRenamed:
-        return type + ": " + SubLabel(c) + " renamed " + QuoteForDisplay(c.before) + " to " + QuoteForDisplay(c.after);
+        return type + ": " + SubLabel(c) + " renamed " + Channel::Escape::Quoted(c.before) + " to "
+            + Channel::Escape::Quoted(c.after);
     case Change::SubTypeMoved:
         return type + ": " + SubLabel(c) + " moved from " + GroupText(c.hasBefore, c.before) + " to "
             + GroupText(c.hasAfter, c.after);
@@ -474,12 +476,12 @@ std::string Message(const Change& c)
         return type + ": " + SubLabel(c) + " moved within its group from position " + c.before + " to " + c.after;
     case Change::LookupMainTypeName:
         return "GetMainTypeName(" + std::to_string(c.typeId)
-            + "): " + (c.hasBefore ? QuoteForDisplay(c.before) : "(none)") + " -> "
-            + (c.hasAfter ? QuoteForDisplay(c.after) : "(none)");
+            + "): " + (c.hasBefore ? Channel::Escape::Quoted(c.before) : "(none)") + " -> "
+            + (c.hasAfter ? Channel::Escape::Quoted(c.after) : "(none)");
     case Change::LookupSubTypeName:
         return "GetSubTypeName(" + std::to_string(c.typeId) + ", " + std::to_string(c.subTypeId)
-            + "): " + (c.hasBefore ? QuoteForDisplay(c.before) : "(none)") + " -> "
-            + (c.hasAfter ? QuoteForDisplay(c.after) : "(none)");
+            + "): " + (c.hasBefore ? Channel::Escape::Quoted(c.before) : "(none)") + " -> "
+            + (c.hasAfter ? Channel::Escape::Quoted(c.after) : "(none)");
     case Change::LookupDefaultId:
         return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + c.before + " -> " + c.after;
     }

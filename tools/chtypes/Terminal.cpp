@@ -12,7 +12,7 @@
 #  include <io.h>
 #  include <windows.h>
 
-#  include "Utf8.h"
+#  include "base/Utf8.h"
 #else
 #  include <unistd.h>
 #endif
@@ -55,7 +55,8 @@ bool SetEnvironment(const char* name, const std::string& value)
 #if defined(_WIN32)
     // The wide environment, which the data-file helper reads: a value
     // outside the ANSI code page arrives whole.
-    const std::u16string wideName = ToUtf16(name), wideValue = ToUtf16(value);
+    const std::u16string wideName = Channel::Utf8::ToUtf16(name, Channel::Utf8::Form::Surrogates),
+                         wideValue = Channel::Utf8::ToUtf16(value, Channel::Utf8::Form::Surrogates);
     return SetEnvironmentVariableW(std::wstring(wideName.begin(), wideName.end()).c_str(),
                std::wstring(wideValue.begin(), wideValue.end()).c_str())
         != 0;
