@@ -3,18 +3,14 @@
 // command that shows document text or a file name: each case takes the
 // same form in the tree, in the lookups' answers on a terminal, in check's
 // reports, in diff's changes and in import's messages.
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "ChtypesFiles.h"
 #include "EscapeCases.h"
 #include "ToolProcess.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,19 +42,12 @@ std::string Attribute(const std::string& text)
 // and whose default item is "2" followed by it: check reports those
 // characters as ignored after the number, quoting them. Its file name
 // holds the text too.
-class EscapeCommands : public testing::Test {
+class EscapeCommands : public ChtypesFiles {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "chtypes_escape_XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_dir = pattern;
+        ChtypesFiles::SetUp();
         m_old = Write("old.xml", Document("T", "2", "x"));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     static std::string Document(const std::string& name, const std::string& defaultItem, const std::string& subName)
@@ -75,15 +64,6 @@ protected:
               "</ChannelTyps>\n";
     }
 
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        EXPECT_TRUE(out.good()) << path;
-        return path;
-    }
-
     // The case's document, named doc<text>.xml.
     std::string CaseDocument(const Case& c) const
     {
@@ -92,7 +72,6 @@ protected:
     // How the tool shows that path.
     std::string Shown(const Case& c) const { return m_dir + "/doc" + c.bare + ".xml"; }
 
-    std::string m_dir;
     std::string m_old;
 };
 
