@@ -70,7 +70,7 @@ void AppendQuotedWide(std::string& out, const wchar_t* text, Plain plain, WriteE
 {
     char block[256];
     char* o = block;
-    char* const last = block + sizeof block - 6; // room for one character more
+    char* const last = block + sizeof block - 7; // room for one character more and the quote
     *o++ = '"';
     // By size, so that a character takes a few comparisons: past ASCII, the
     // controls are C1 (below U+00A0) and those between U+2028 and U+2069.

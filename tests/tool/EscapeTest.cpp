@@ -107,9 +107,18 @@ TEST(Escape, QuotedFromWideIsTheQuotedFormOfTheUtf8)
             break;
         }
     }
-    // A long name goes out in several blocks.
-    const std::wstring name = std::wstring(300, L'\u4E2D') + L"\n" + std::wstring(300, L'"');
-    EXPECT_EQ(QuotedFromWide(name), Channel::Escape::Quoted(Channel::Utf8::FromWide(name.c_str(), Form::Replace)));
+    // Long names go out in several blocks, each escape and character ending
+    // anywhere in one, the closing quote too.
+    for (const wchar_t* piece : {L"\u009B", L"\u4E2D", L"\n", L"\U0001F3A4"})
+        for (std::size_t lead = 0; lead < 6; ++lead)
+            for (std::size_t count = 40; count < 140; ++count) {
+                std::wstring name(lead, L'a');
+                for (std::size_t i = 0; i < count; ++i)
+                    name += piece;
+                ASSERT_EQ(
+                    QuotedFromWide(name), Channel::Escape::Quoted(Channel::Utf8::FromWide(name.c_str(), Form::Replace)))
+                    << lead << " " << count;
+            }
     std::string out;
     Channel::Escape::AppendQuoted(out, static_cast<const wchar_t*>(nullptr));
     EXPECT_EQ(out, "\"\"");
