@@ -14,7 +14,7 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
-// Writes \xNN for the byte at `o` and returns the end.
+// Writes the byte as \xNN at `o` and returns the end.
 char* WriteByte(char* o, unsigned char byte)
 {
     o[0] = '\\';
