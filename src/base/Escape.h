@@ -7,20 +7,21 @@
 //
 //   newline, tab, carriage return         \n  \t  \r
 //   the other C0 controls and DEL         \xNN
-//   each byte that is not part of
-//   well-formed UTF-8                     \xNN
+//   each byte outside well-formed UTF-8   \xNN
 //   the C1 controls U+0080 to U+009F,
 //   U+2028, U+2029 and the bidirectional
 //   controls U+202A to U+202E and
 //   U+2066 to U+2069                      \uNNNN
 //   everything else                       as it is
 //
-// The quoted form (names in the tree, in diff and import messages) adds the
-// double quotes and writes `"` as \" and `\` as \\, so that the name reads
-// back exactly. The bare form (file names, whole check messages, answers on
-// a terminal) keeps backslashes, so that a Windows path reads as itself:
-// what it gives is one line with nothing raw in it, and escaping that again
-// changes nothing (a backslash it wrote is not escaped a second time).
+// The quoted form (names in the tree and in diff's changes) adds the double
+// quotes and writes `"` as \" and `\` as \\, so that the name reads back
+// exactly. The bare form (file names, whole check and import messages,
+// answers on a terminal) keeps backslashes, so that a Windows path reads as
+// itself: what it gives is one line with nothing raw in it, and escaping
+// that again changes nothing (a backslash it wrote is not escaped a second
+// time). A backslash and a letter that were in the text read as the escape
+// would: the bare form shows text safely, it does not spell it back.
 #ifndef CHANNELTYPE_BASE_ESCAPE_H
 #define CHANNELTYPE_BASE_ESCAPE_H
 

@@ -242,7 +242,7 @@ enum class Form {
     // other byte outside a sequence becomes U+FFFD.
     Surrogates,
     // POSIX file names, which are any bytes: each byte from 0x80 up that is
-    // not part of a sequence becomes the reserved code point U+DC00 + byte
+    // outside a sequence becomes the reserved code point U+DC00 + byte
     // (U+DC80 to U+DCFF), a lone low surrogate that no UTF-8 decodes to, and
     // turns back into that byte. Other surrogates that form no pair and
     // values past U+10FFFF become U+FFFD.
