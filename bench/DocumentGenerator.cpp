@@ -2,7 +2,7 @@
 #include "DocumentGenerator.h"
 
 #include <channel/ShapeScan.h>
-#include "base/WideUtf8.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -31,7 +31,7 @@ private:
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
-    WideUtf8::AppendCodePoint(out, static_cast<std::uint32_t>(cp));
+    Channel::Utf8::AppendCodePoint(out, static_cast<std::uint32_t>(cp));
 }
 
 struct Script {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "base/WideUtf8.h"
+#include "base/Utf8.h"
 #include "channel/SharedCatalogue.h"
 
 namespace {
@@ -86,42 +86,16 @@ channeltype_result FindSubType(
     return subType != nullptr ? CHANNELTYPE_OK : CHANNELTYPE_NO_SUCH_POSITION;
 }
 
-// UTF-16 form of zero-terminated wide text (UTF-32 or UTF-16 by the size of
-// wchar_t). As in the UTF-8 form, surrogates that form no pair and values
-// beyond U+10FFFF become U+FFFD, so both forms always spell the same text.
-std::u16string ToUtf16(const wchar_t* text)
-{
-    std::u16string out;
-    for (const wchar_t* p = text; *p != L'\0'; ++p) {
-        std::uint32_t cp = static_cast<std::uint32_t>(*p);
-        if (sizeof(wchar_t) == 2) {
-            cp &= 0xFFFFu;
-            const std::uint32_t next = static_cast<std::uint32_t>(p[1]) & 0xFFFFu;
-            if (cp >= 0xD800 && cp <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (next - 0xDC00);
-                ++p;
-            }
-        }
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            cp = 0xFFFD;
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
+// The UTF-8 and UTF-16 forms spell the same text: surrogates that form no
+// pair and values beyond U+10FFFF become U+FFFD in both.
 std::string Encode(const wchar_t* text, const char*)
 {
-    return WideUtf8::FromWide(text);
+    return Channel::Utf8::FromWide(text, Channel::Utf8::Form::Replace);
 }
 
 std::u16string Encode(const wchar_t* text, const std::uint16_t*)
 {
-    return ToUtf16(text);
+    return Channel::Utf8::ToUtf16(text);
 }
 
 // Copies the name and its terminating zero when both fit; otherwise writes

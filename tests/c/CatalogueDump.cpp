@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "base/WideUtf8.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ using Channel::CChannelTypeConfigInfo;
 
 std::string Quoted(const wchar_t* name)
 {
-    const std::string bytes = WideUtf8::FromWide(name);
+    const std::string bytes = Channel::Utf8::FromWide(name, Channel::Utf8::Form::Replace);
     std::string out = "\"";
     for (const char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);

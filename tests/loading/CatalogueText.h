@@ -16,7 +16,7 @@
 #include <string>
 
 #include "channel/ChannelTypeConfigInfo.h"
-#include "base/WideUtf8.h"
+#include "base/Utf8.h"
 
 namespace LoadingTest {
 
@@ -27,7 +27,7 @@ inline std::string Utf8(const wchar_t* text)
     if (text == nullptr) {
         return "<null>";
     }
-    return WideUtf8::FromWide(text);
+    return Channel::Utf8::FromWide(text, Channel::Utf8::Form::Replace);
 }
 
 inline std::string RenderSubTypes(Channel::CChannelSubTypeGroup& group)

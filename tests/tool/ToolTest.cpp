@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "ChtypesFiles.h"
 #include "ToolProcess.h"
 
 namespace fs = std::filesystem;
@@ -335,34 +336,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
         text.replace(at, from.size(), to);
     return text;
 }
-
-// A scratch directory of its own for each test.
-class ChtypesFiles : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "chtypes_files_XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    // Writes `bytes` to `name` (any bytes but '/') in the scratch directory.
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        EXPECT_TRUE(out.good()) << path;
-        return path;
-    }
-
-    std::string m_dir;
-};
 
 // Each of these is refused from what the open file says of itself, before
 // anything is read (a read would block on the FIFO, never end on /dev/zero,
@@ -757,7 +730,7 @@ TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
     }
     EXPECT_EQ(lines.back(),
         "controls.xml: 1 main type, 0 groups, 1 sub-type built; " + std::to_string(reports.size()) + " warnings");
-    EXPECT_NE(checked.out.find("\"1\\x0Afaked.xml: 12 main types"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("\"1\\nfaked.xml: 12 main types"), std::string::npos) << checked.out;
 
     for (const char* format : {"--format=json", "--format=sarif"}) {
         const ToolRun run = RunTool({"check", format, "controls.xml"}, here);
@@ -790,7 +763,7 @@ TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
     terminal.terminal = true;
     const ToolRun onTerminal = RunTool({"--file", path, "sub", "1", "3"}, terminal);
     EXPECT_EQ(onTerminal.out, "Esc\\x1B[2J csi\\u009B1m ls\\u2028 rlo\\u202E end\n");
-    EXPECT_EQ(RunTool({"--file", path, "name", "1"}, terminal).out, "Line\\x0Abreak\n");
+    EXPECT_EQ(RunTool({"--file", path, "name", "1"}, terminal).out, "Line\\nbreak\n");
 }
 
 // --- Machine-readable reports ------------------------------------------------

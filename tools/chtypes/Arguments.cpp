@@ -5,7 +5,7 @@
 #  include <windows.h>
 #  include <shellapi.h>
 
-#  include "Utf8.h"
+#  include "base/Utf8.h"
 #endif
 
 namespace chtypes {
@@ -23,7 +23,8 @@ bool WideArguments(std::vector<std::string>& values)
         return false;
     for (int i = 0; i < count; ++i) {
         const std::wstring argument(wide[i]);
-        values.push_back(FromUtf16(std::u16string(argument.begin(), argument.end())));
+        values.push_back(Channel::Utf8::FromUtf16(
+            std::u16string(argument.begin(), argument.end()), Channel::Utf8::Form::Surrogates));
     }
     LocalFree(static_cast<HLOCAL>(wide));
     return true;

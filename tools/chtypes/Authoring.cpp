@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "AuthoringText.h"
 #include "Check.h"
 #include "Console.h"
 #include "Diff.h"
@@ -19,7 +18,8 @@
 #include "Print.h"
 #include "Report.h"
 #include "Terminal.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 #if defined(_WIN32)
@@ -55,7 +55,7 @@ int Deliver(const std::string& document, const std::string& output)
     }
     std::string why;
     if (!WriteFileAtomically(output, document, why)) {
-        PrintError(ShowBytes(output) + ": cannot write: " + why);
+        PrintError(Channel::Escape::Bare(output) + ": cannot write: " + why);
         return 1;
     }
     return 0;
@@ -68,7 +68,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     static unsigned counter = 0;
 #if defined(_WIN32)
     // The UTF-8 name back into the UTF-16 it came as (see Arguments.h).
-    const std::u16string wide = ToUtf16(path);
+    const std::u16string wide = Channel::Utf8::ToUtf16(path, Channel::Utf8::Form::Surrogates);
     const std::wstring target(wide.begin(), wide.end());
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -193,7 +193,7 @@ int Authoring::RunExport(const std::string& fileOption)
 int Authoring::RunImport()
 {
     const Input input = FileInput(importFile_);
-    const std::string shown = ShowBytes(input.shown);
+    const std::string shown = Channel::Escape::Bare(input.shown);
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None) {
@@ -234,7 +234,7 @@ int Authoring::RunDiff()
     DocumentLines lines[2];
     DiffSide sides[2];
     for (int k = 0; k < 2; ++k) {
-        sides[k].shown = ShowBytes(documents[k].input.shown);
+        sides[k].shown = Channel::Escape::Bare(documents[k].input.shown);
         if (changes.empty() || diffLookups_)
             continue;
         if (ReadDocumentLines(texts[k], lines[k])

@@ -19,7 +19,8 @@
 #include "channel/Numbers.h"
 #include "channel/PreparedText.h"
 #include "channel/ShapeScan.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 
 namespace chtypes {
 
@@ -615,7 +616,8 @@ Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std
     *p++ = kDigits[(value >> 4) & 0xFu];
     *p++ = kDigits[value & 0xFu];
     std::memcpy(p, kTail, sizeof kTail - 1);
-    return {std::string_view(message, size), PrintableAsciiRun(shown.data(), shown.size()) == shown.size()};
+    return {std::string_view(message, size),
+        Channel::Escape::PrintableAsciiRun(shown.data(), shown.size()) == shown.size()};
 }
 
 void Checker::CheckTopLevel(const TiXmlDocument& document, const TiXmlElement& root)
@@ -716,7 +718,7 @@ void Checker::CheckName(const TiXmlElement& element, const char* attribute)
     const char* const value = a->Value();
     std::size_t length = 0;
     std::size_t bad = 0;
-    if (IsValidUtf8UpToZero(value, length, bad))
+    if (Channel::Utf8::IsValidUpToZero(value, length, bad))
         return;
     const std::string read(value, length);
     // The bytes from the first bad one up to the next ASCII byte (four at most).
@@ -981,7 +983,7 @@ void Checker::CheckDeclaredEncoding(const TiXmlDocument& document, std::size_t l
     std::string message = "encoding " + Quote(encoding)
         + " is declared, which the loader does not convert: TinyXML reads the text one byte a character and the "
           "names are taken as UTF-8";
-    if (IsValidUtf8(m_text, length))
+    if (Channel::Utf8::IsValid(m_text, length))
         message += "; the file's bytes are UTF-8 already: declare encoding=\"UTF-8\" instead";
     else
         message += ", where other bytes show as U+FFFD; convert the file with " + IconvCommand(encoding, m_file)
@@ -1084,7 +1086,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
         // one character, whatever they are: a bad byte can swallow a quote.
         std::size_t bad = 0;
         if (report.shape.encoding == Doc::TextEncoding::Utf8
-            && !IsValidUtf8(
+            && !Channel::Utf8::IsValid(
                 chars + report.shape.encodingOffset, std::strlen(chars + report.shape.encodingOffset), &bad))
             checker.AddAt(Report::HiddenByUtf8, report.shape.encodingOffset + bad,
                 "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "

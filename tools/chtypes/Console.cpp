@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "Utf8.h"
+#include "base/Utf8.h"
 
 #if defined(_WIN32)
 #  include <io.h>
@@ -39,7 +39,7 @@ bool EnableConsoleColour(void* console)
 
 bool WriteToConsole(void* console, const std::string& utf8, std::size_t chunk)
 {
-    const std::u16string utf16 = ToUtf16(utf8);
+    const std::u16string utf16 = Channel::Utf8::ToUtf16(utf8, Channel::Utf8::Form::Surrogates);
     const std::wstring text(utf16.begin(), utf16.end()); // wchar_t is UTF-16 here
     if (chunk < 2)
         chunk = 2; // room for a whole surrogate pair

@@ -23,9 +23,9 @@ bool EnableConsoleColour(void* console);
 // Units of UTF-16 given to one WriteConsoleW call.
 constexpr std::size_t kConsoleChunk = 8192;
 
-// Writes the UTF-8 text (ToUtf16's reading of it) to the console, at most
-// `chunk` units per call and never between the two halves of a surrogate
-// pair. False when a write fails.
+// Writes the UTF-8 text (read as WTF-8, Channel::Utf8::Form::Surrogates) to
+// the console, at most `chunk` units per call and never between the two
+// halves of a surrogate pair. False when a write fails.
 bool WriteToConsole(void* console, const std::string& utf8, std::size_t chunk = kConsoleChunk);
 
 } // namespace chtypes

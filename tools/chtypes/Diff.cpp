@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <tinyxml.h>
 
-#include "AuthoringText.h"
 #include "channel/DocumentWalk.h"
 #include "channel/PreparedText.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace chtypes {
@@ -31,7 +31,7 @@ bool SameText(const wchar_t* a, const wchar_t* b)
 
 std::string Text(const wchar_t* wide)
 {
-    return WideToUtf8(wide);
+    return Channel::Utf8::FromWide(wide, Channel::Utf8::Form::Replace);
 }
 
 // A lookup's answer as a name: std::nullopt when it finds nothing.
@@ -505,12 +505,12 @@ std::string SubLabel(const Change& c)
 // A name quoted for display; "(none)" for a lookup's miss.
 std::string Quoted(const std::optional<std::string>& name)
 {
-    return name ? QuoteForDisplay(*name) : std::string("(none)");
+    return name ? Channel::Escape::Quoted(*name) : std::string("(none)");
 }
 
 std::string GroupText(const std::optional<std::string>& name)
 {
-    return name ? "group " + QuoteForDisplay(*name) : std::string("the unnamed group");
+    return name ? "group " + Channel::Escape::Quoted(*name) : std::string("the unnamed group");
 }
 
 std::string Classification(bool classified)

@@ -6,7 +6,8 @@
 
 #include "channel/ChannelTypeConfigInfo.h"
 
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 
 namespace chtypes {
 
@@ -18,7 +19,7 @@ const char kIndent[] = "    ";
 // chtypes never prints raw, and the byte-order mark, which TinyXML skips.
 bool NeedsReference(std::uint32_t c)
 {
-    return IsControl(c) || c == 0xFEFF;
+    return Channel::Escape::IsControl(c) || c == 0xFEFF;
 }
 
 void AppendReference(std::string& out, std::uint32_t c)
@@ -95,11 +96,14 @@ void AppendAttributeValue(std::string& out, const std::string& utf8)
             i = j;
             continue;
         }
-        // Well-formed UTF-8: the lead byte tells the length.
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        std::uint32_t c = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-        for (std::size_t k = 1; k < length && i + k < n; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        std::uint32_t c = 0;
+        const std::size_t length = Channel::Utf8::Decode(utf8.data() + i, n - i, c);
+        if (length == 0) {
+            // Not UTF-8, which the caller never gives: no byte of it goes out.
+            Channel::Utf8::AppendCodePoint(out, Channel::Utf8::kReplacement);
+            ++i;
+            continue;
+        }
         if (NeedsReference(c))
             AppendReference(out, c);
         else
@@ -112,7 +116,7 @@ void AppendAttributeValue(std::string& out, const wchar_t* wide)
 {
     // The host never decodes to a lone surrogate or beyond U+10FFFF; the
     // UTF-8 form has U+FFFD there.
-    AppendAttributeValue(out, WideToUtf8(wide));
+    AppendAttributeValue(out, Channel::Utf8::FromWide(wide, Channel::Utf8::Form::Replace));
 }
 
 std::string DocumentNumber(std::uint32_t value)

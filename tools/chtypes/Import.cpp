@@ -6,9 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AuthoringText.h"
 #include "Export.h"
-#include "Utf8.h"
+#include "base/Escape.h"
 
 namespace chtypes {
 
@@ -330,10 +329,10 @@ std::string FormatImportReport(const std::string& file, const ImportReport& repo
         line += ":" + std::to_string(report.line) + ":" + std::to_string(report.column);
     line += ": ";
     if (!report.path.empty())
-        line += ShowBytes(report.path) + ": ";
+        line += Channel::Escape::Bare(report.path) + ": ";
     if (report.warning)
         line += "warning: ";
-    return line + ShowBytes(report.message);
+    return line + Channel::Escape::Bare(report.message);
 }
 
 } // namespace chtypes

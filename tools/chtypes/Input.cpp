@@ -8,7 +8,8 @@
 
 #include "Check.h"
 #include "Report.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 #include "channel/PreparedText.h"
 #include "channel/TextCatalogue.h"
 #include "host/TvrDataFileHelper.h"
@@ -41,13 +42,13 @@ Input PathInput(const std::string& argument)
     Input input;
 #if defined(_WIN32)
     // The UTF-8 argument back into the UTF-16 it came as (see Arguments.h).
-    const std::u16string wide = ToUtf16(argument);
+    const std::u16string wide = Channel::Utf8::ToUtf16(argument, Channel::Utf8::Form::Surrogates);
     input.path.assign(wide.begin(), wide.end());
 #else
     input.path = argument;
 #endif
     input.argument = argument;
-    input.shown = ShowBytes(argument);
+    input.shown = Channel::Escape::Bare(argument);
     return input;
 }
 
@@ -57,11 +58,11 @@ Input DataFileInput()
     Input input;
 #if defined(_WIN32)
     input.path = static_cast<const wchar_t*>(path);
-    input.shown = ShowBytes(WideToUtf8(path));
+    input.shown = Channel::Escape::Bare(Channel::Utf8::FromWide(path, Channel::Utf8::Form::Replace));
 #else
     // The path's bytes, exactly: a name that is not UTF-8 is found too.
     input.path = PathBytes::FromWide(path);
-    input.shown = ShowBytes(input.path);
+    input.shown = Channel::Escape::Bare(input.path);
 #endif
     return input;
 }

@@ -27,7 +27,7 @@ namespace chtypes {
 struct Input {
     Channel::DataFile::Path path; // as the system takes it; empty for standard input
     std::string argument;         // as the command line gave it; empty for standard input
-    std::string shown;            // for messages, escaped as ShowBytes escapes
+    std::string shown;            // for messages, in the bare form of base/Escape.h
     bool standardInput = false;
 };
 

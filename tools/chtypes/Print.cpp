@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Print.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 #include "Json.h"
 
 #include "Terminal.h"
-#include "Utf8.h"
+#include "base/Escape.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace chtypes {
@@ -22,42 +24,41 @@ Channel::CChannelMainType& MainTypes::At(int index) const
     return m_catalogue ? *m_catalogue->GetMainTypeByIndex(index) : (*m_list)[static_cast<std::size_t>(index)];
 }
 
-std::string QuotedName(const std::string& utf8)
-{
-    std::string out = "\"";
-    std::uint32_t codePoint = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t length = DecodeUtf8(utf8.data() + pos, utf8.size() - pos, codePoint);
-        if (length == 0 || IsControl(codePoint)) {
-            // ShowBytes' escapes for what is no character or a control; \n
-            // and \t as they read.
-            const std::size_t size = length == 0 ? 1 : length;
-            const char c = utf8[pos];
-            out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : ShowBytes(utf8.substr(pos, size));
-            pos += size;
-            continue;
-        }
-        if (codePoint == '"' || codePoint == '\\')
-            out += '\\';
-        out.append(utf8, pos, length);
-        pos += length;
-    }
-    return out + "\"";
-}
-
 namespace {
 
-void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, const std::string& indent)
+// Decimal digits of an id.
+std::size_t Digits(unsigned long value)
 {
-    // Right-align the ids of one group so that the names line up.
+    std::size_t digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// One line per sub-type: the indent, the id right-aligned within the group
+// so that the names line up, two spaces, the quoted name. What comes before
+// the name goes out in one append: a large catalogue is mostly sub-types.
+void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, std::string_view indent)
+{
+    const int count = group.GetCount();
     std::size_t width = 0;
-    for (int i = 0; i < group.GetCount(); ++i)
-        width = std::max(width, std::to_string(group.GetByIndex(i)->dwSubTypeID).size());
-    for (int i = 0; i < group.GetCount(); ++i) {
-        Channel::stChannelSubType* sub = group.GetByIndex(i);
-        const std::string id = std::to_string(sub->dwSubTypeID);
-        out += indent + std::string(width - id.size(), ' ') + id + "  " + QuotedName(WideToUtf8(sub->strSubTypeName))
-            + "\n";
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, Digits(group.GetByIndex(i)->dwSubTypeID));
+    // The tree's indents are at most eight spaces, an id at most 20 digits.
+    char head[32];
+    const std::size_t headSize = indent.size() + width + 2;
+    indent.copy(head, indent.size());
+    char* const id = head + indent.size();
+    head[headSize - 2] = ' ';
+    head[headSize - 1] = ' ';
+    for (int i = 0; i < count; ++i) {
+        const Channel::stChannelSubType* sub = group.GetByIndex(i);
+        const std::size_t digits = Digits(sub->dwSubTypeID);
+        std::fill(id, id + width - digits, ' ');
+        std::to_chars(id + width - digits, id + width, sub->dwSubTypeID);
+        out.append(head, headSize);
+        Channel::Escape::AppendQuoted(out, sub->strSubTypeName);
+        out += '\n';
     }
 }
 
@@ -71,15 +72,17 @@ std::string CatalogueTree(MainTypes catalogue, const Colours& colours)
         return "(no main types)\n";
     for (int i = 0; i < count; ++i) {
         Channel::CChannelMainType* type = &catalogue.At(i);
-        out += std::string(colours.bold) + "type " + std::to_string(type->GetTypeID()) + "  "
-            + QuotedName(WideToUtf8(type->GetTypeName())) + colours.reset + colours.dim + "  default item "
-            + std::to_string(type->GetDefaultID()) + (type->GetHasClassify() ? ", classified" : ", not classified")
-            + colours.reset + "\n";
+        out += colours.bold;
+        out += "type " + std::to_string(type->GetTypeID()) + "  ";
+        Channel::Escape::AppendQuoted(out, type->GetTypeName());
+        out += std::string(colours.reset) + colours.dim + "  default item " + std::to_string(type->GetDefaultID())
+            + (type->GetHasClassify() ? ", classified" : ", not classified") + colours.reset + "\n";
         if (type->GetHasClassify()) {
             for (int g = 0; g < type->GetSubTypeGroupCount(); ++g) {
                 Channel::CChannelSubTypeGroup* group = type->GetSubTypeGroup_ByIndex(g);
-                out += std::string("    ") + colours.group + "group " + QuotedName(WideToUtf8(group->GetGroupName()))
-                    + colours.reset + "\n";
+                out += std::string("    ") + colours.group + "group ";
+                Channel::Escape::AppendQuoted(out, group->GetGroupName());
+                out += std::string(colours.reset) + "\n";
                 AppendSubTypes(out, *group, "        ");
             }
         } else {

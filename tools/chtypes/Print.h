@@ -34,7 +34,8 @@ private:
 };
 
 // One main type per line with its id, name, default item id and
-// classification, its groups and sub-types indented below it.
+// classification, its groups and sub-types indented below it. Names are in
+// the quoted form of the display escaping (base/Escape.h).
 std::string CatalogueTree(MainTypes catalogue, const Colours& colours);
 
 // The catalogue as one JSON document (see README.md for its shape), written
@@ -42,12 +43,6 @@ std::string CatalogueTree(MainTypes catalogue, const Colours& colours);
 void WriteCatalogueJson(MainTypes catalogue, BlockWriter& out);
 // The same document as one string.
 std::string CatalogueJson(MainTypes catalogue);
-
-// A name for the tree: in double quotes, with quotes and backslashes
-// escaped, \n and \t, the other C0 controls and DEL as \xNN and the other
-// controls (C1, U+2028, U+2029, bidirectional) as \uNNNN, so that one name
-// stays on one line and reorders nothing around it.
-std::string QuotedName(const std::string& utf8);
 
 } // namespace chtypes
 

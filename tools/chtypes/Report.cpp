@@ -14,7 +14,8 @@
 
 #include "channel/ShapeScan.h"
 #include "Terminal.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 
 namespace chtypes {
 
@@ -151,10 +152,10 @@ void AppendDiagnostic(std::string& out, const std::string& file, const Diagnosti
     // A message known to be printable ASCII needs no look; most others are
     // printable ASCII throughout too, and need no escaping either.
     const std::string_view message = diagnostic.message;
-    if (diagnostic.plain || PrintableAsciiRun(message.data(), message.size()) == message.size())
+    if (diagnostic.plain || Channel::Escape::PrintableAsciiRun(message.data(), message.size()) == message.size())
         AppendLine(out, file, diagnostic, message, colours);
     else
-        AppendLine(out, file, diagnostic, ShowBytes(message), colours);
+        AppendLine(out, file, diagnostic, Channel::Escape::Bare(message), colours);
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
@@ -249,7 +250,7 @@ std::vector<int> CodePointColumns(const char* text, std::size_t utf8From, const 
         // Code points up to the same byte.
         std::uint32_t codePoint = 0;
         while (cpAt < at && text[cpAt]) {
-            const std::size_t length = DecodeUtf8(text + cpAt, at - cpAt, codePoint);
+            const std::size_t length = Channel::Utf8::Decode(text + cpAt, at - cpAt, codePoint);
             cpAt += length == 0 ? 1 : length;
             ++codePoints;
         }
@@ -287,7 +288,7 @@ std::string ReportsJson(const std::vector<FileReport>& files)
         for (const Diagnostic& d : result.diagnostics)
             reports.push_back(
                 {{"code", Code(d)}, {"severity", IsError(d) ? "error" : "warning"}, {"line", OrNull(d.line)},
-                    {"column", OrNull(d.line > 0 ? d.column : 0)}, {"message", ShowBytes(d.message)}});
+                    {"column", OrNull(d.line > 0 ? d.column : 0)}, {"message", Channel::Escape::Bare(d.message)}});
         list.push_back({{"file", file.input.shown}, {"loaded", result.loaded}, {"mainTypes", result.mainTypes},
             {"groups", result.groups}, {"subTypes", result.subTypes}, {"warnings", result.Warnings()},
             {"errors", Errors(result)}, {"reports", std::move(reports)}});
@@ -301,7 +302,7 @@ std::string RelativeUri(const std::string& path)
 #if defined(_WIN32)
     // Windows paths are UTF-16: the name goes through them whole and comes
     // back as UTF-8, where a narrow path would take the ANSI code page.
-    const std::u16string wide = ToUtf16(path);
+    const std::u16string wide = Channel::Utf8::ToUtf16(path, Channel::Utf8::Form::Surrogates);
     fs::path relative = fs::path(std::wstring(wide.begin(), wide.end())).lexically_normal();
 #else
     fs::path relative = fs::path(path).lexically_normal();
@@ -314,7 +315,8 @@ std::string RelativeUri(const std::string& path)
     }
 #if defined(_WIN32)
     const std::wstring generic = relative.generic_wstring();
-    const std::string text = FromUtf16(std::u16string(generic.begin(), generic.end()));
+    const std::string text
+        = Channel::Utf8::FromUtf16(std::u16string(generic.begin(), generic.end()), Channel::Utf8::Form::Surrogates);
 #else
     const std::string text = relative.generic_string();
 #endif
@@ -344,7 +346,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
         if (!description.empty())
             rule["shortDescription"] = {{"text", description}};
         if (!example.empty())
-            rule["help"] = {{"text", "Example: " + ShowBytes(example)}};
+            rule["help"] = {{"text", "Example: " + Channel::Escape::Bare(example)}};
         rules.push_back(std::move(rule));
     };
     for (const ReportKind& kind : ReportKinds())
@@ -366,7 +368,7 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
             if (!d.code.empty())
                 result["ruleId"] = std::string(d.code);
             result["level"] = IsError(d) ? "error" : "warning";
-            result["message"] = {{"text", ShowBytes(d.message)}};
+            result["message"] = {{"text", Channel::Escape::Bare(d.message)}};
             result["locations"] = nlohmann::ordered_json::array({{{"physicalLocation", std::move(physical)}}});
             results.push_back(std::move(result));
         }

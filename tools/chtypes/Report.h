@@ -15,8 +15,9 @@ namespace chtypes {
 struct Colours;
 
 // "FILE:LINE:COLUMN: warning: message [CODE]": no position when it is
-// unknown, no code when it has none. The message is escaped as ShowBytes
-// escapes, so that the report is one line; the file name is given escaped.
+// unknown, no code when it has none. The message is in the bare form of the
+// display escaping (base/Escape.h), so that the report is one line; the
+// file name is given escaped.
 // With colours, the label is coloured.
 // The same, appended to `out`.
 void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours);

@@ -11,6 +11,8 @@
 #  include <fcntl.h>
 #  include <io.h>
 #  include <windows.h>
+
+#  include "base/Utf8.h"
 #else
 #  include <unistd.h>
 #endif

@@ -17,7 +17,8 @@
 #include "Print.h"
 #include "Report.h"
 #include "Terminal.h"
-#include "Utf8.h"
+#include "base/Escape.h"
+#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "channel/PreparedText.h"
 #include "channel/SharedCatalogue.h"
@@ -84,7 +85,7 @@ int NotAsWritten(const std::string& shown, int warnings, bool strict)
 // otherwise.
 bool ParseId(const std::string& argName, const std::string& text, unsigned long long max, unsigned long long& value)
 {
-    const std::string shown = chtypes::ShowBytes(text);
+    const std::string shown = Channel::Escape::Bare(text);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         chtypes::PrintError(argName + " \"" + shown + "\" is not a decimal number (see chtypes --help)");
         return false;
@@ -124,7 +125,7 @@ enum class Lookup { Name, SubTypeName, DefaultItem };
 // The answer alone: exactly as stored for a script, escaped for a terminal.
 void PrintAnswer(const std::string& answer)
 {
-    chtypes::Write(stdout, (chtypes::IsTerminal(stdout) ? chtypes::ShowBytes(answer) : answer) + "\n");
+    chtypes::Write(stdout, (chtypes::IsTerminal(stdout) ? Channel::Escape::Bare(answer) : answer) + "\n");
     chtypes::FlushStandardOutput();
 }
 
@@ -152,7 +153,7 @@ int RunLookup(
             chtypes::PrintError("no main type with type id " + std::to_string(typeId));
             return 1;
         }
-        PrintAnswer(lookup == Lookup::Name ? chtypes::WideToUtf8(typeName)
+        PrintAnswer(lookup == Lookup::Name ? Channel::Utf8::FromWide(typeName, Channel::Utf8::Form::Replace)
                                            : std::to_string(catalogue.GetMainTypeDefaultID(type)));
         return NotAsWritten(loaded.shown, loaded.notAsWritten, strict);
     case Lookup::SubTypeName: {
@@ -161,7 +162,7 @@ int RunLookup(
             chtypes::PrintError("no sub-type " + std::to_string(subId) + " in type id " + std::to_string(typeId));
             return 1;
         }
-        PrintAnswer(chtypes::WideToUtf8(name));
+        PrintAnswer(Channel::Utf8::FromWide(name, Channel::Utf8::Form::Replace));
         return NotAsWritten(loaded.shown, loaded.notAsWritten, strict);
     }
     }
@@ -302,7 +303,7 @@ int Run(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return answer(e);
     } catch (const CLI::ParseError& e) {
-        chtypes::PrintError(chtypes::ShowBytes(e.what()) + " (see chtypes --help)");
+        chtypes::PrintError(Channel::Escape::Bare(e.what()) + " (see chtypes --help)");
         return 2;
     }
     chtypes::ColourSetting() = colour == "always" ? chtypes::ColourMode::Always
@@ -349,7 +350,7 @@ int main(int argc, char** argv)
         chtypes::PrintError(e.what());
         return g_writeFailureStatus;
     } catch (const std::exception& e) {
-        chtypes::PrintError(chtypes::ShowBytes(e.what()));
+        chtypes::PrintError(Channel::Escape::Bare(e.what()));
     } catch (...) {
         chtypes::PrintError("unexpected failure");
     }
