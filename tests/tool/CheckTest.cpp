@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "Check.h"
-#include "EncodingAdvice.h"
+#include "chtypes/Check.h"
+#include "services/EncodingAdvice.h"
 #include "channel/ShapeScan.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Terminal.h"
+#include "chtypes/Terminal.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "Console.h"
+#include "chtypes/Console.h"
 
 #if defined(_WIN32)
 #  include <fcntl.h>

@@ -10,13 +10,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Arguments.h"
-#include "Authoring.h"
-#include "Check.h"
-#include "Input.h"
-#include "Print.h"
-#include "Report.h"
-#include "Terminal.h"
+#include "chtypes/Arguments.h"
+#include "chtypes/Authoring.h"
+#include "chtypes/Check.h"
+#include "chtypes/Input.h"
+#include "services/Print.h"
+#include "chtypes/Report.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"

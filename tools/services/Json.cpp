@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Json.h"
+#include "services/Json.h"
 
 #include <algorithm>
 #include <cstddef>

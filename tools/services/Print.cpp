@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "Print.h"
+#include "services/Print.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
 
-#include "Json.h"
+#include "services/Json.h"
 
-#include "Terminal.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "channel/ChannelTypeConfigInfo.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Diff.h"
+#include "services/Diff.h"
 
 #include <algorithm>
 #include <cwchar>

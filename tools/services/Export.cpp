@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Export.h"
+#include "services/Export.h"
 
 #include <cstdio>
 #include <cwchar>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "Import.h"
+#include "services/Import.h"
 
 #include <cstdint>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
-#include "Export.h"
+#include "services/Export.h"
 #include "base/Escape.h"
 
 namespace chtypes {
