@@ -108,14 +108,12 @@ int RunList(const std::string& fileOption, bool json, bool strict)
     document.input = chtypes::DocumentInput(fileOption);
     if (!chtypes::LoadDocument(document))
         return 1;
-    if (json) {
-        chtypes::BlockWriter out(stdout);
+    chtypes::StreamWriter out(stdout);
+    if (json)
         chtypes::WriteCatalogueJson(document.catalogue, out);
-    } else {
-        chtypes::Write(stdout,
-            chtypes::CatalogueTree(
-                document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
-    }
+    else
+        chtypes::WriteCatalogueTree(
+            document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting())), out);
     chtypes::FlushStandardOutput();
     return NotAsWritten(document.input.shown, document.result.Warnings(), strict);
 }
@@ -193,7 +191,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
         warned = warned || result.Warnings() > 0;
         if (format == Format::Text) {
             // Written in blocks as the lines are made.
-            chtypes::BlockWriter out(stdout);
+            chtypes::StreamWriter out(stdout);
             for (const chtypes::Diagnostic& d : result.diagnostics) {
                 chtypes::AppendDiagnostic(out.Text(), report.input.shown, d, &colours);
                 out.Text() += '\n';

@@ -2,17 +2,25 @@
 #include "services/Json.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 #include "base/Escape.h"
+#include "base/Utf8.h"
 
 namespace chtypes {
 
 namespace {
 
-// Writes the JSON escape of a character at `o` (room for six bytes) and
-// returns where it ended.
+char* WriteUnicodeEscape(char* o, std::uint32_t unit)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const char escape[6] = {
+        '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+    return std::copy_n(escape, sizeof escape, o);
+}
+
+// Writes the JSON escape of a character of the Basic Multilingual Plane at
+// `o` (room for six bytes) and returns where it ended.
 char* WriteJsonEscape(char* o, std::uint32_t codePoint)
 {
     char letter = 0;
@@ -36,12 +44,8 @@ char* WriteJsonEscape(char* o, std::uint32_t codePoint)
     case '\t':
         letter = 't';
         break;
-    default: {
-        static const char kHex[] = "0123456789abcdef";
-        const char escape[6] = {'\\', 'u', kHex[(codePoint >> 12) & 0xF], kHex[(codePoint >> 8) & 0xF],
-            kHex[(codePoint >> 4) & 0xF], kHex[codePoint & 0xF]};
-        return std::copy_n(escape, sizeof escape, o);
-    }
+    default:
+        return WriteUnicodeEscape(o, codePoint);
     }
     o[0] = '\\';
     o[1] = letter;
@@ -53,13 +57,97 @@ bool PlainJsonAscii(std::uint32_t c)
     return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
 }
 
+// A character past ASCII in the Ascii form (room for twelve bytes).
+char* WriteAsciiOnly(char* o, std::uint32_t c)
+{
+    if (c < 0x10000)
+        return WriteUnicodeEscape(o, c);
+    c -= 0x10000;
+    return WriteUnicodeEscape(WriteUnicodeEscape(o, 0xD800 + (c >> 10)), 0xDC00 + (c & 0x3FF));
+}
+
+// A well-formed character past ASCII in the Utf8 form (room for six bytes).
+char* WriteUtf8(char* o, std::uint32_t c)
+{
+    if (Channel::Escape::IsControl(c))
+        return WriteJsonEscape(o, c);
+    return o + Channel::Utf8::Encode(c, o);
+}
+
 } // namespace
 
-void AppendJsonString(std::string& out, const wchar_t* text)
+void AppendJsonString(std::string& out, std::string_view utf8, JsonStrings form)
 {
+    // Built a block at a time on the stack, as Escape::AppendQuotedWide does.
+    char block[256];
+    char* o = block;
+    char* const last = block + sizeof block - 13; // room for one character more and the quote
+    *o++ = '"';
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        if (o > last) {
+            out.append(block, static_cast<std::size_t>(o - block));
+            o = block;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            o = PlainJsonAscii(c) ? (*o = static_cast<char>(c), o + 1) : WriteJsonEscape(o, c);
+            ++p;
+            continue;
+        }
+        const auto take = [&](std::uint32_t cp) { o = form == JsonStrings::Ascii ? WriteAsciiOnly(o, cp) : WriteUtf8(o, cp); };
+        p = Channel::Utf8::Read(p, end, take, [&] { take(Channel::Utf8::kReplacement); });
+    }
+    *o++ = '"';
+    out.append(block, static_cast<std::size_t>(o - block));
+}
+
+void AppendJsonString(std::string& out, const wchar_t* text, JsonStrings form)
+{
+    if (form == JsonStrings::Ascii) {
+        AppendJsonString(out, Channel::Utf8::FromWide(text, Channel::Utf8::Form::Replace), form);
+        return;
+    }
     Channel::Escape::AppendQuotedWide(
         out, text, [](std::uint32_t c) { return PlainJsonAscii(c); },
         [](char* o, std::uint32_t c) { return WriteJsonEscape(o, c); });
+}
+
+JsonWriter::JsonWriter(BlockWriter& out, JsonStrings strings) : m_out(out), m_text(out.Text()), m_strings(strings) {}
+
+void JsonWriter::Key(std::string_view name)
+{
+    NewLine();
+    AppendJsonString(m_text, name, m_strings);
+    m_text += ": ";
+    m_afterKey = true;
+}
+
+void JsonWriter::Open(char bracket)
+{
+    BeforeValue();
+    m_text += bracket;
+    ++m_depth;
+    m_first = true;
+}
+
+void JsonWriter::Close(char bracket)
+{
+    --m_depth;
+    if (!m_first) {
+        m_text += '\n';
+        Indent();
+    }
+    m_text += bracket;
+    m_first = false;
+    m_out.Spill();
+}
+
+void JsonWriter::End()
+{
+    m_text += '\n';
+    m_out.Flush();
 }
 
 } // namespace chtypes

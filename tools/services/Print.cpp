@@ -3,43 +3,31 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <string_view>
 
-#include "services/Json.h"
-
-#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "channel/ChannelTypeConfigInfo.h"
+#include "services/Colours.h"
+#include "services/Json.h"
+#include "services/Output.h"
 
 namespace chtypes {
-
-int MainTypes::Count() const
-{
-    return m_catalogue ? m_catalogue->GetMainTypeCount() : static_cast<int>(m_list->size());
-}
-
-Channel::CChannelMainType& MainTypes::At(int index) const
-{
-    return m_catalogue ? *m_catalogue->GetMainTypeByIndex(index) : (*m_list)[static_cast<std::size_t>(index)];
-}
 
 namespace {
 
 // Decimal digits of an id.
 std::size_t Digits(unsigned long value)
 {
-    std::size_t digits = 1;
-    for (; value >= 10; value /= 10)
-        ++digits;
-    return digits;
+    char digits[24];
+    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
 }
 
 // One line per sub-type: the indent, the id right-aligned within the group
 // so that the names line up, two spaces, the quoted name. What comes before
 // the name goes out in one append: a large catalogue is mostly sub-types.
-void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, std::string_view indent)
+void AppendSubTypes(BlockWriter& out, Channel::CChannelSubTypeGroup& group, std::string_view indent)
 {
+    std::string& text = out.Text();
     const int count = group.GetCount();
     std::size_t width = 0;
     for (int i = 0; i < count; ++i)
@@ -56,151 +44,81 @@ void AppendSubTypes(std::string& out, Channel::CChannelSubTypeGroup& group, std:
         const std::size_t digits = Digits(sub->dwSubTypeID);
         std::fill(id, id + width - digits, ' ');
         std::to_chars(id + width - digits, id + width, sub->dwSubTypeID);
-        out.append(head, headSize);
-        Channel::Escape::AppendQuoted(out, sub->strSubTypeName);
-        out += '\n';
+        text.append(head, headSize);
+        Channel::Escape::AppendQuoted(text, sub->strSubTypeName);
+        text += '\n';
+        out.Spill();
     }
 }
 
 } // namespace
 
-std::string CatalogueTree(MainTypes catalogue, const Colours& colours)
+void WriteCatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colours& colours, BlockWriter& out)
 {
-    std::string out;
-    const int count = catalogue.Count();
+    std::string& text = out.Text();
+    const int count = catalogue.GetMainTypeCount();
     if (count == 0)
-        return "(no main types)\n";
+        text += "(no main types)\n";
     for (int i = 0; i < count; ++i) {
-        Channel::CChannelMainType* type = &catalogue.At(i);
-        out += colours.bold;
-        out += "type " + std::to_string(type->GetTypeID()) + "  ";
-        Channel::Escape::AppendQuoted(out, type->GetTypeName());
-        out += std::string(colours.reset) + colours.dim + "  default item " + std::to_string(type->GetDefaultID())
+        Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
+        text += colours.bold;
+        text += "type " + std::to_string(type->GetTypeID()) + "  ";
+        Channel::Escape::AppendQuoted(text, type->GetTypeName());
+        text += std::string(colours.reset) + colours.dim + "  default item " + std::to_string(type->GetDefaultID())
             + (type->GetHasClassify() ? ", classified" : ", not classified") + colours.reset + "\n";
         if (type->GetHasClassify()) {
             for (int g = 0; g < type->GetSubTypeGroupCount(); ++g) {
                 Channel::CChannelSubTypeGroup* group = type->GetSubTypeGroup_ByIndex(g);
-                out += std::string("    ") + colours.group + "group ";
-                Channel::Escape::AppendQuoted(out, group->GetGroupName());
-                out += std::string(colours.reset) + "\n";
+                text += std::string("    ") + colours.group + "group ";
+                Channel::Escape::AppendQuoted(text, group->GetGroupName());
+                text += std::string(colours.reset) + "\n";
                 AppendSubTypes(out, *group, "        ");
             }
         } else {
             AppendSubTypes(out, *type->GetSubTypeGroup(), "    ");
         }
+        out.Spill();
     }
-    return out;
+    out.Flush();
+}
+
+std::string CatalogueTree(Channel::CChannelTypeConfigInfo& catalogue, const Colours& colours)
+{
+    std::string tree;
+    BlockWriter out(tree);
+    WriteCatalogueTree(catalogue, colours, out);
+    return tree;
 }
 
 namespace {
 
-// The layout of nlohmann::json's dump with an indent of two spaces, written
-// member by member: the same bytes, without a tree of the whole document.
-class JsonLayout {
-public:
-    explicit JsonLayout(BlockWriter& out) : m_out(out), m_text(out.Text()) {}
-
-    // Opens an object or array as a value (after a key, or as an element).
-    void Open(char bracket)
-    {
-        m_text += bracket;
-        ++m_depth;
-        m_first = true;
-    }
-    // Closes it: "[]" when it holds nothing.
-    void Close(char bracket)
-    {
-        --m_depth;
-        if (!m_first) {
-            m_text += '\n';
-            Indent();
-        }
-        m_text += bracket;
-        m_first = false;
-        m_out.Spill();
-    }
-    // Starts an element of an array.
-    void Element() { Separate(); }
-    // Starts a member of an object: "key": .
-    void Key(const char* key)
-    {
-        Separate();
-        m_text += '"';
-        m_text += key;
-        m_text += "\": ";
-    }
-    void Number(unsigned long value) { m_text += std::to_string(value); }
-    // One sub-type object as the next element of the array open now, the
-    // same text as Element, Open, two Keys and Close make, in a few appends:
-    // a large catalogue is mostly sub-types.
-    void SubTypeElement(unsigned long id, const wchar_t* name)
-    {
-        if (m_subTypeDepth != m_depth) {
-            const std::string outer(static_cast<std::size_t>(m_depth) * 2, ' ');
-            const std::string inner = outer + "  ";
-            m_subTypeHead = "\n" + outer + "{\n" + inner + "\"id\": ";
-            m_subTypeMiddle = ",\n" + inner + "\"name\": ";
-            m_subTypeTail = "\n" + outer + "}";
-            m_subTypeDepth = m_depth;
-        }
-        if (!m_first)
-            m_text += ',';
-        m_text += m_subTypeHead;
-        char digits[24];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, id);
-        m_text.append(digits, static_cast<std::size_t>(written.ptr - digits));
-        m_text += m_subTypeMiddle;
-        AppendJsonString(m_text, name);
-        m_text += m_subTypeTail;
-        m_first = false;
-        m_out.Spill();
-    }
-    void Boolean(bool value) { m_text += value ? "true" : "false"; }
-    void String(const wchar_t* text) { AppendJsonString(m_text, text); }
-
-private:
-    void Separate()
-    {
-        if (!m_first)
-            m_text += ',';
-        m_text += '\n';
-        Indent();
-        m_first = false;
-    }
-    void Indent() { m_text.append(static_cast<std::size_t>(m_depth) * 2, ' '); }
-
-    BlockWriter& m_out;
-    std::string& m_text;
-    int m_depth = 0;
-    bool m_first = true;
-    // SubTypeElement's text around the id and the name, for one depth.
-    int m_subTypeDepth = -1;
-    std::string m_subTypeHead, m_subTypeMiddle, m_subTypeTail;
-};
-
-void WriteSubTypes(JsonLayout& json, Channel::CChannelSubTypeGroup& group)
+void WriteSubTypes(JsonWriter& json, Channel::CChannelSubTypeGroup& group)
 {
     json.Key("subtypes");
-    json.Open('[');
+    json.BeginArray();
     for (int i = 0; i < group.GetCount(); ++i) {
         const Channel::stChannelSubType* sub = group.GetByIndex(i);
-        json.SubTypeElement(sub->dwSubTypeID, sub->strSubTypeName);
+        json.BeginObject();
+        json.Key("id");
+        json.Number(sub->dwSubTypeID);
+        json.Key("name");
+        json.String(sub->strSubTypeName);
+        json.EndObject();
     }
-    json.Close(']');
+    json.EndArray();
 }
 
 } // namespace
 
-void WriteCatalogueJson(MainTypes catalogue, BlockWriter& out)
+void WriteCatalogueJson(Channel::CChannelTypeConfigInfo& catalogue, BlockWriter& out)
 {
-    JsonLayout json(out);
-    json.Open('{');
+    JsonWriter json(out);
+    json.BeginObject();
     json.Key("mainTypes");
-    json.Open('[');
-    for (int i = 0; i < catalogue.Count(); ++i) {
-        Channel::CChannelMainType* type = &catalogue.At(i);
-        json.Element();
-        json.Open('{');
+    json.BeginArray();
+    for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
+        Channel::CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
+        json.BeginObject();
         json.Key("typeId");
         json.Number(type->GetTypeID());
         json.Key("name");
@@ -212,29 +130,27 @@ void WriteCatalogueJson(MainTypes catalogue, BlockWriter& out)
         // Each main type shows the storage its lookups search.
         if (type->GetHasClassify()) {
             json.Key("groups");
-            json.Open('[');
+            json.BeginArray();
             for (int g = 0; g < type->GetSubTypeGroupCount(); ++g) {
                 Channel::CChannelSubTypeGroup* group = type->GetSubTypeGroup_ByIndex(g);
-                json.Element();
-                json.Open('{');
+                json.BeginObject();
                 json.Key("name");
                 json.String(group->GetGroupName());
                 WriteSubTypes(json, *group);
-                json.Close('}');
+                json.EndObject();
             }
-            json.Close(']');
+            json.EndArray();
         } else {
             WriteSubTypes(json, *type->GetSubTypeGroup());
         }
-        json.Close('}');
+        json.EndObject();
     }
-    json.Close(']');
-    json.Close('}');
-    out.Text() += '\n';
-    out.Flush();
+    json.EndArray();
+    json.EndObject();
+    json.End();
 }
 
-std::string CatalogueJson(MainTypes catalogue)
+std::string CatalogueJson(Channel::CChannelTypeConfigInfo& catalogue)
 {
     std::string document;
     BlockWriter out(document);
