@@ -10,7 +10,7 @@
 
 #include "chtypes/Check.h"
 #include "chtypes/Console.h"
-#include "services/Diff.h"
+#include "services/DiffFormat.h"
 #include "services/Export.h"
 #include "services/Import.h"
 #include "chtypes/Input.h"
