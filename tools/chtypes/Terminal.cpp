@@ -100,7 +100,8 @@ void FlushStandardOutput()
         throw WriteError(errno);
 }
 
-StreamWriter::StreamWriter(std::FILE* stream) : BlockWriter([stream](const std::string& block) { Write(stream, block); })
+StreamWriter::StreamWriter(std::FILE* stream)
+    : BlockWriter([stream](const std::string& block) { Write(stream, block); })
 {
 }
 

@@ -15,10 +15,7 @@ struct DiffSide {
     const DocumentLines* lines = nullptr; // may be null
 
     // The line of a place in this side's document; 0 when it is not known.
-    int Line(const CatalogueRef& ref) const
-    {
-        return lines != nullptr && ref.main >= 0 ? lines->Line(ref) : 0;
-    }
+    int Line(const CatalogueRef& ref) const { return lines != nullptr && ref.main >= 0 ? lines->Line(ref) : 0; }
 };
 
 // One change per line, "OLD:LINE: NEW:LINE: type 3: renamed "a" to "b"",

@@ -14,8 +14,8 @@ namespace {
 char* WriteUnicodeEscape(char* o, std::uint32_t unit)
 {
     static const char kHex[] = "0123456789abcdef";
-    const char escape[6] = {
-        '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+    const char escape[6]
+        = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
     return std::copy_n(escape, sizeof escape, o);
 }
 
@@ -52,9 +52,10 @@ char* WriteJsonEscape(char* o, std::uint32_t codePoint)
     return o + 2;
 }
 
+// An ASCII character that a JSON string holds as itself.
 bool PlainJsonAscii(std::uint32_t c)
 {
-    return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
 }
 
 // A character past ASCII in the Ascii form (room for twelve bytes).
@@ -92,11 +93,15 @@ void AppendJsonString(std::string& out, std::string_view utf8, JsonStrings form)
         }
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c < 0x80) {
-            o = PlainJsonAscii(c) ? (*o = static_cast<char>(c), o + 1) : WriteJsonEscape(o, c);
+            if (PlainJsonAscii(c))
+                *o++ = static_cast<char>(c);
+            else
+                o = WriteJsonEscape(o, c);
             ++p;
             continue;
         }
-        const auto take = [&](std::uint32_t cp) { o = form == JsonStrings::Ascii ? WriteAsciiOnly(o, cp) : WriteUtf8(o, cp); };
+        const auto take
+            = [&](std::uint32_t cp) { o = form == JsonStrings::Ascii ? WriteAsciiOnly(o, cp) : WriteUtf8(o, cp); };
         p = Channel::Utf8::Read(p, end, take, [&] { take(Channel::Utf8::kReplacement); });
     }
     *o++ = '"';
@@ -114,20 +119,49 @@ void AppendJsonString(std::string& out, const wchar_t* text, JsonStrings form)
         [](char* o, std::uint32_t c) { return WriteJsonEscape(o, c); });
 }
 
+const char JsonWriter::kCommaLine[] = ",\n"
+                                      "                                ";
+
 JsonWriter::JsonWriter(BlockWriter& out, JsonStrings strings) : m_out(out), m_text(out.Text()), m_strings(strings) {}
+
+void JsonWriter::DeepLine(std::size_t comma)
+{
+    static_assert(sizeof kCommaLine == 2 + kIndents + 1, "kIndents spaces");
+    Put({kCommaLine + 1 - comma, comma + 1});
+    for (std::size_t left = static_cast<std::size_t>(m_depth) * 2; left > 0; left -= std::min(left, kIndents))
+        Put({kCommaLine + 2, std::min(left, kIndents)});
+}
 
 void JsonWriter::Key(std::string_view name)
 {
     NewLine();
-    AppendJsonString(m_text, name, m_strings);
-    m_text += ": ";
     m_afterKey = true;
+    // A name of a few plain ASCII characters, as every name the services
+    // write is, goes to the stage as it is.
+    if (name.size() <= kShortName) {
+        char* o = Room(name.size() + 4);
+        *o++ = '"';
+        bool plain = true;
+        for (const char c : name) {
+            plain = plain && PlainJsonAscii(static_cast<unsigned char>(c));
+            *o++ = c;
+        }
+        if (plain) {
+            std::copy_n("\": ", 3, o);
+            m_staged += name.size() + 4;
+            return;
+        }
+    }
+    Unstage();
+    AppendJsonString(m_text, name, m_strings);
+    Put(": ");
 }
 
 void JsonWriter::Open(char bracket)
 {
     BeforeValue();
-    m_text += bracket;
+    *Room(1) = bracket;
+    ++m_staged;
     ++m_depth;
     m_first = true;
 }
@@ -136,17 +170,19 @@ void JsonWriter::Close(char bracket)
 {
     --m_depth;
     if (!m_first) {
-        m_text += '\n';
-        Indent();
+        // The line, without the comma.
+        m_first = true;
+        NewLine();
     }
-    m_text += bracket;
+    *Room(1) = bracket;
+    ++m_staged;
     m_first = false;
-    m_out.Spill();
 }
 
 void JsonWriter::End()
 {
-    m_text += '\n';
+    Put("\n");
+    Unstage();
     m_out.Flush();
 }
 

@@ -28,6 +28,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,12 +45,14 @@ void AppendJsonString(std::string& out, std::string_view utf8, JsonStrings form)
 void AppendJsonString(std::string& out, const wchar_t* text, JsonStrings form);
 
 // Writes one JSON document. Begin and End calls nest as the document does;
-// inside an object each value comes after its Key. A value made of several
-// calls hands a full block on when it ends (BlockWriter::Spill); End ends
-// the document with its newline and flushes the writer.
+// inside an object each value comes after its Key. End ends the document
+// with its newline and flushes the BlockWriter, to which nothing else
+// writes meanwhile. Full blocks are handed on between values.
 class JsonWriter {
 public:
     explicit JsonWriter(BlockWriter& out, JsonStrings strings = JsonStrings::Utf8);
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -62,30 +65,31 @@ public:
     void String(std::string_view utf8)
     {
         BeforeValue();
+        Unstage();
         AppendJsonString(m_text, utf8, m_strings);
     }
     void String(const wchar_t* text)
     {
         BeforeValue();
+        Unstage();
         AppendJsonString(m_text, text, m_strings);
     }
     template <class Integer> void Number(Integer value)
     {
         static_assert(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, "an integer");
         BeforeValue();
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        m_text.append(digits, static_cast<std::size_t>(end.ptr - digits));
+        char* const at = Room(kDigits);
+        m_staged += static_cast<std::size_t>(std::to_chars(at, at + kDigits, value).ptr - at);
     }
     void Boolean(bool value)
     {
         BeforeValue();
-        m_text += value ? "true" : "false";
+        Put(value ? "true" : "false");
     }
     void Null()
     {
         BeforeValue();
-        m_text += "null";
+        Put("null");
     }
 
     void End();
@@ -99,18 +103,51 @@ private:
         else if (m_depth > 0)
             NewLine();
     }
-    // Ends the previous line (with "," after a value), indents the next.
+    // Ends the previous line (with "," after a value) and indents the next.
     void NewLine()
     {
-        if (!m_first)
-            m_text += ',';
-        m_text += '\n';
-        Indent();
+        const std::size_t comma = m_first ? 0 : 1;
         m_first = false;
+        const std::size_t indent = static_cast<std::size_t>(m_depth) * 2;
+        if (indent > kIndents) {
+            DeepLine(comma);
+            return;
+        }
+        // A copy of fixed size is a few moves; only what the line takes of
+        // it stays.
+        std::memcpy(Room(kLine), kCommaLine + 1 - comma, kLine);
+        m_staged += comma + 1 + indent;
     }
-    void Indent() { m_text.append(static_cast<std::size_t>(m_depth) * 2, ' '); }
+    void DeepLine(std::size_t comma);
     void Open(char bracket);
     void Close(char bracket);
+
+    // What is written between the strings (lines, brackets, keys, numbers)
+    // gathers in m_stage and goes to the block in one append before the
+    // next string: a large document is mostly small members.
+    char* Room(std::size_t size)
+    {
+        if (sizeof m_stage - m_staged < size)
+            Unstage();
+        return m_stage + m_staged;
+    }
+    void Put(std::string_view text)
+    {
+        text.copy(Room(text.size()), text.size());
+        m_staged += text.size();
+    }
+    void Unstage()
+    {
+        m_text.append(m_stage, m_staged);
+        m_staged = 0;
+        m_out.Spill();
+    }
+
+    static constexpr std::size_t kDigits = 24;    // the longest 64-bit integer, and then some
+    static constexpr std::size_t kShortName = 32; // a member name staged as it is
+    static constexpr std::size_t kIndents = 32;   // the spaces of kCommaLine after ",\n"
+    static constexpr std::size_t kLine = 1 + 1 + kIndents;
+    static const char kCommaLine[];
 
     BlockWriter& m_out;
     std::string& m_text;
@@ -118,6 +155,8 @@ private:
     int m_depth = 0;
     bool m_first = true; // nothing yet in the object or array open now
     bool m_afterKey = false;
+    char m_stage[256];
+    std::size_t m_staged = 0;
 };
 
 } // namespace chtypes
