@@ -33,6 +33,7 @@
 #include "channel/CatalogueBuilder.h"
 #include "Check.h"
 #include "channel/DocumentWalk.h"
+#include "channel/Load.h"
 #include "channel/PreparedText.h"
 #include "Print.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -149,12 +150,11 @@ void CompareWithWalk(const std::string& bytes, CChannelTypeConfigInfo& catalogue
 {
     Channel::Doc::PreparedText text(bytes);
     TiXmlDocument document;
-    Expect(text.Parse(document).outcome == Channel::Doc::TextOutcome::Parsed,
-        "the loader succeeded on text that does not parse");
-    const TiXmlElement* root = Channel::Doc::FindRoot(document);
-    Expect(root != nullptr, "the loader succeeded without a root element");
     RecordingSink sink;
-    Channel::Doc::WalkMainTypes(*root, sink);
+    const Channel::Doc::LoadReport report = Channel::Doc::Load(text, document, sink);
+    Expect(report.outcome != Channel::Doc::LoadOutcome::NotParsed, "the loader succeeded on text that does not parse");
+    Expect(report.outcome != Channel::Doc::LoadOutcome::NoRoot, "the loader succeeded without a root element");
+    Expect(report.outcome == Channel::Doc::LoadOutcome::Walked, "the recording walk failed where the loader did not");
 
     ExpectEqual(static_cast<long>(sink.mainTypes.size()), catalogue.GetMainTypeCount(), "main types");
     for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {

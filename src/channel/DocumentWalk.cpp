@@ -2,6 +2,8 @@
 // The document walk: which elements become main types, groups and sub-types.
 #include "channel/DocumentWalk.h"
 
+#include <cstring>
+
 #include <tinyxml.h>
 
 #include "channel/Numbers.h"
@@ -26,45 +28,6 @@ const char* const kSubTypeAttributes[2] = {kIdAttribute, kNameAttribute};
 
 namespace {
 
-// Sub-types of one parent (a group element, or the main-type element of a
-// main type that is not classified): the first child element named "child",
-// then every sibling element after it, whatever its name.
-void WalkSubTypes(const TiXmlElement& parent, WalkSink& sink)
-{
-    for (const TiXmlElement* element = parent.FirstChildElement(kChildElement); element != nullptr;
-         element = element->NextSiblingElement()) {
-        SubTypeEntry entry{};
-        entry.element = element;
-        entry.id = element->Attribute(kIdAttribute);
-        if (entry.id == nullptr) {
-            sink.SkippedSubType(*element, kIdAttribute);
-            continue;
-        }
-        entry.name = element->Attribute(kNameAttribute);
-        if (entry.name == nullptr) {
-            sink.SkippedSubType(*element, kNameAttribute);
-            continue;
-        }
-        entry.subTypeId = static_cast<std::uint32_t>(ReadNumber(entry.id));
-        sink.SubType(entry);
-    }
-}
-
-// Groups of a classified main type: the first child element named "Group",
-// then every sibling element after it, whatever its name. Each one is a group.
-void WalkGroups(const TiXmlElement& mainElement, WalkSink& sink)
-{
-    for (const TiXmlElement* element = mainElement.FirstChildElement(kGroupElement); element != nullptr;
-         element = element->NextSiblingElement()) {
-        GroupEntry entry{};
-        entry.element = element;
-        entry.name = element->Attribute(kNameAttribute);
-        sink.BeginGroup(entry);
-        WalkSubTypes(*element, sink);
-        sink.EndGroup(entry);
-    }
-}
-
 // Reads the four attributes of a main-type element in their fixed order.
 // Returns the name of the first absent one, or null when all are present.
 const char* ReadMainAttributes(const TiXmlElement& element, MainTypeEntry& entry)
@@ -88,38 +51,247 @@ const char* ReadMainAttributes(const TiXmlElement& element, MainTypeEntry& entry
     return nullptr;
 }
 
+// The walk. With kUnread it also tells the sink everything it does not
+// read; without, every such step is compiled out, so that the loader's walk
+// makes exactly the TinyXML calls that reading needs.
+template <bool kUnread> class Walker {
+public:
+    explicit Walker(WalkSink& sink) : m_sink(sink) {}
+
+    void Document(const TiXmlDocument& document, const TiXmlElement& root)
+    {
+        if constexpr (kUnread) {
+            for (const TiXmlElement* e = document.FirstChildElement(); e != nullptr && e != &root;
+                 e = e->NextSiblingElement()) {
+                Unread(*e, WhyUnread::TopLevelElement);
+            }
+        }
+        m_sink.BeginRoot(root);
+        if constexpr (kUnread) {
+            UnreadAttributes(root, WhyUnread::RootAttribute);
+        }
+        MainTypes(root);
+        if constexpr (kUnread) {
+            for (const TiXmlElement* e = root.NextSiblingElement(); e != nullptr; e = e->NextSiblingElement()) {
+                const bool second = std::strcmp(e->Value(), kRootElement) == 0;
+                Unread(*e, second ? WhyUnread::SecondRoot : WhyUnread::TopLevelElement);
+            }
+        }
+    }
+
+private:
+    // Every element below the root is a main type: read when it has all
+    // four attributes, skipped whole otherwise.
+    void MainTypes(const TiXmlElement& root)
+    {
+        for (const TiXmlElement* element = root.FirstChildElement(); element != nullptr;
+             element = element->NextSiblingElement()) {
+            MainTypeEntry entry{};
+            entry.element = element;
+            if (const char* missing = ReadMainAttributes(*element, entry)) {
+                m_sink.SkippedMainType(*element, missing);
+                Skipped(*element);
+                continue;
+            }
+            entry.typeId = static_cast<unsigned char>(static_cast<std::uint32_t>(ReadNumber(entry.index)) & 0xFFu);
+            entry.defaultId = static_cast<std::uint32_t>(ReadNumber(entry.defaultItem));
+            entry.classified = ReadNumber(entry.hasClassify) == 1;
+
+            m_sink.BeginMainType(entry);
+            Attributes(*element, kMainTypeAttributes);
+            if (entry.classified) {
+                Groups(*element);
+            } else {
+                SubTypes(*element);
+            }
+            m_sink.EndMainType(entry);
+        }
+    }
+
+    // Groups of a classified main type: the first child element named
+    // "Group", then every sibling element after it, whatever its name. Each
+    // one is a group.
+    void Groups(const TiXmlElement& mainElement)
+    {
+        const TiXmlElement* const first = mainElement.FirstChildElement(kGroupElement);
+        UnreadBefore(mainElement, first);
+        for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
+            OtherName(*element, kGroupElement);
+            GroupEntry entry{};
+            entry.element = element;
+            entry.name = element->Attribute(kNameAttribute);
+            m_sink.BeginGroup(entry);
+            Attributes(*element, kGroupAttributes);
+            SubTypes(*element);
+            m_sink.EndGroup(entry);
+        }
+    }
+
+    // Sub-types of one parent (a group element, or the main-type element of
+    // a main type that is not classified): the first child element named
+    // "child", then every sibling element after it, whatever its name.
+    void SubTypes(const TiXmlElement& parent)
+    {
+        const TiXmlElement* const first = parent.FirstChildElement(kChildElement);
+        UnreadBefore(parent, first);
+        for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
+            OtherName(*element, kChildElement);
+            SubTypeEntry entry{};
+            entry.element = element;
+            entry.id = element->Attribute(kIdAttribute);
+            if (entry.id == nullptr) {
+                m_sink.SkippedSubType(*element, kIdAttribute);
+                Skipped(*element);
+                continue;
+            }
+            entry.name = element->Attribute(kNameAttribute);
+            if (entry.name == nullptr) {
+                m_sink.SkippedSubType(*element, kNameAttribute);
+                Skipped(*element);
+                continue;
+            }
+            entry.subTypeId = static_cast<std::uint32_t>(ReadNumber(entry.id));
+            m_sink.SubType(entry);
+            Attributes(*element, kSubTypeAttributes);
+            if constexpr (kUnread) {
+                for (const TiXmlElement* e = element->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+                    Unread(*e, WhyUnread::InsideSubType);
+                }
+            }
+        }
+    }
+
+    // What follows are the steps of kUnread alone.
+
+    // The attributes of an element read as a main type, group or sub-type:
+    // those of `read` are read, the others not.
+    template <std::size_t N> void Attributes(const TiXmlElement& element, const char* const (&read)[N])
+    {
+        if constexpr (kUnread) {
+            for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
+                AttributeEntry entry{&element, a, m_attributes++, nullptr};
+                for (const char* name : read) {
+                    if (std::strcmp(a->Name(), name) == 0) {
+                        entry.readAs = name;
+                        break;
+                    }
+                }
+                if (entry.readAs != nullptr) {
+                    m_sink.ReadAttribute(entry);
+                } else {
+                    m_sink.UnreadAttribute(entry, WhyUnread::NotRead);
+                }
+            }
+        }
+    }
+
+    void UnreadAttributes(const TiXmlElement& element, WhyUnread why)
+    {
+        for (const TiXmlAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next()) {
+            m_sink.UnreadAttribute(AttributeEntry{&element, a, m_attributes++, nullptr}, why);
+        }
+    }
+
+    // An element that is not read, then everything inside it, depth first.
+    void Unread(const TiXmlElement& element, WhyUnread why)
+    {
+        m_sink.UnreadElement(element, why);
+        UnreadAttributes(element, WhyUnread::OfUnread);
+        const TiXmlElement* e = element.FirstChildElement();
+        while (e != nullptr) {
+            m_sink.UnreadElement(*e, WhyUnread::Inside);
+            UnreadAttributes(*e, WhyUnread::OfUnread);
+            if (const TiXmlElement* child = e->FirstChildElement()) {
+                e = child;
+                continue;
+            }
+            // The next sibling of the nearest element that has one, up to
+            // the one this started from.
+            while (e != &element && e->NextSiblingElement() == nullptr) {
+                e = e->Parent()->ToElement();
+            }
+            e = e != &element ? e->NextSiblingElement() : nullptr;
+        }
+    }
+
+    // What a skipped element holds: its attributes and everything inside.
+    void Skipped(const TiXmlElement& element)
+    {
+        if constexpr (kUnread) {
+            UnreadAttributes(element, WhyUnread::OfUnread);
+            for (const TiXmlElement* e = element.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+                Unread(*e, WhyUnread::Inside);
+            }
+        }
+    }
+
+    // The children of a main type or group before the first one read
+    // (`first`), or all of them when none is.
+    void UnreadBefore(const TiXmlElement& parent, const TiXmlElement* first)
+    {
+        if constexpr (kUnread) {
+            const WhyUnread why = first != nullptr ? WhyUnread::BeforeFirst : WhyUnread::NoFirst;
+            for (const TiXmlElement* e = parent.FirstChildElement(); e != first; e = e->NextSiblingElement()) {
+                Unread(*e, why);
+            }
+        }
+    }
+
+    void OtherName(const TiXmlElement& element, const char* readAs)
+    {
+        if constexpr (kUnread) {
+            if (std::strcmp(element.Value(), readAs) != 0) {
+                m_sink.ReadUnderOtherName(element, readAs);
+            }
+        }
+    }
+
+    WalkSink& m_sink;
+    std::size_t m_attributes = 0; // told so far, with kUnread
+};
+
 } // namespace
+
+void WalkSink::BeginRoot(const TiXmlElement&) {}
 
 void WalkSink::SkippedMainType(const TiXmlElement&, const char*) {}
 
 void WalkSink::SkippedSubType(const TiXmlElement&, const char*) {}
+
+bool WalkSink::WantsUnread() const
+{
+    return false;
+}
+
+void WalkSink::UnreadElement(const TiXmlElement&, WhyUnread) {}
+
+void WalkSink::ReadAttribute(const AttributeEntry&) {}
+
+void WalkSink::UnreadAttribute(const AttributeEntry&, WhyUnread) {}
+
+void WalkSink::ReadUnderOtherName(const TiXmlElement&, const char*) {}
 
 const TiXmlElement* FindRoot(const TiXmlDocument& document)
 {
     return document.FirstChildElement(kRootElement);
 }
 
-void WalkMainTypes(const TiXmlElement& root, WalkSink& sink)
+const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document)
 {
-    for (const TiXmlElement* element = root.FirstChildElement(); element != nullptr;
-         element = element->NextSiblingElement()) {
-        MainTypeEntry entry{};
-        entry.element = element;
-        if (const char* missing = ReadMainAttributes(*element, entry)) {
-            sink.SkippedMainType(*element, missing);
-            continue;
+    for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (const TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            return declaration;
         }
-        entry.typeId = static_cast<unsigned char>(static_cast<std::uint32_t>(ReadNumber(entry.index)) & 0xFFu);
-        entry.defaultId = static_cast<std::uint32_t>(ReadNumber(entry.defaultItem));
-        entry.classified = ReadNumber(entry.hasClassify) == 1;
+    }
+    return nullptr;
+}
 
-        sink.BeginMainType(entry);
-        if (entry.classified) {
-            WalkGroups(*element, sink);
-        } else {
-            WalkSubTypes(*element, sink);
-        }
-        sink.EndMainType(entry);
+void Walk(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
+{
+    if (sink.WantsUnread()) {
+        Walker<true>(sink).Document(document, root);
+    } else {
+        Walker<false>(sink).Document(document, root);
     }
 }
 

@@ -1102,7 +1102,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
                            : std::string()));
             break;
         }
-        Doc::WalkMainTypes(*root, sink);
+        Doc::Walk(document, *root, sink);
         result.loaded = true;
         result.mainTypes = static_cast<int>(sink.mainTypes.size());
         result.groups = sink.groups;
