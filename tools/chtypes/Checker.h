@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// chtypes check proper: a sink of the document walk that explains, as
+// reports, everything the reading skips or never reads and what it makes
+// of the values it reads, and what the shape scan found in those values.
+#ifndef CHTYPES_CHECKER_H
+#define CHTYPES_CHECKER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "channel/DocumentWalk.h"
+#include "channel/ShapeScan.h"
+#include "CheckResult.h"
+#include "Positions.h"
+#include "ReportKinds.h"
+#include "ScanFindings.h"
+
+class TiXmlAttribute;
+class TiXmlBase;
+class TiXmlDeclaration;
+
+namespace chtypes {
+
+class Checker final : public Channel::Doc::WalkSink {
+public:
+    // `text`: the prepared text, zero-terminated; `file` names it in the
+    // commands the reports suggest; `findings` are the scan's, which the
+    // walk tells which attributes are read. `also` (unless null) is told the
+    // walk's records as the checker is.
+    Checker(const char* text, const std::string& file, ScanFindings& findings, CheckResult& result,
+        Channel::Doc::WalkSink* also);
+
+    // A message already in the result's storage (Compose, CutMessage).
+    struct Stored {
+        std::string_view text;
+        bool plain = false; // printable ASCII throughout
+    };
+
+    // What the scan learnt of the text, once it is parsed or rejected:
+    // from here on reports may be placed by byte offset.
+    void Scanned(const Channel::Doc::ShapeScan& shape);
+
+    // Reports at a byte offset (after Scanned), at TinyXML's line and
+    // column, at a node's, or without a place (line 0). Any message other
+    // than a Stored one is copied into the result's storage.
+    void AddAtOffset(Report report, std::size_t offset, Stored message);
+    void AddAtOffset(Report report, std::size_t offset, std::string_view message);
+    void AddAtLine(Report report, int line, int column, std::string_view message);
+    void AddAtNode(Report report, const TiXmlBase& where, Stored message);
+    void AddAtNode(Report report, const TiXmlBase& where, std::string_view message);
+
+    // After a walk to its end: the counts of what the loader builds, and
+    // the reports that need the whole walk (the scan's findings, duplicate
+    // ids, the legacy encoding the names suggest).
+    void Walked();
+
+    // A declared encoding other than UTF-8 (the deciding declaration, when
+    // the text kept one); `length` is the text's.
+    void CheckDeclaredEncoding(const TiXmlDeclaration* declaration, std::size_t length);
+
+    // After every report: each report's byte offset and other columns,
+    // where it was placed by TinyXML's line and column. The reports are in
+    // document order (SortByPosition) by then, so this is one pass.
+    void PlaceAll();
+
+    // The walk's callbacks.
+    void BeginRoot(const TiXmlElement& root) override;
+    void BeginMainType(const Channel::Doc::MainTypeEntry& entry) override;
+    void EndMainType(const Channel::Doc::MainTypeEntry& entry) override;
+    void BeginGroup(const Channel::Doc::GroupEntry& entry) override;
+    void EndGroup(const Channel::Doc::GroupEntry& entry) override;
+    void SubType(const Channel::Doc::SubTypeEntry& entry) override;
+    void SkippedMainType(const TiXmlElement& element, const char* missing) override;
+    void SkippedSubType(const TiXmlElement& element, const char* missing) override;
+    bool WantsUnread() const override { return true; }
+    void UnreadElement(const TiXmlElement& element, Channel::Doc::WhyUnread why) override;
+    void ReadAttribute(const Channel::Doc::AttributeEntry& entry) override;
+    void UnreadAttribute(const Channel::Doc::AttributeEntry& entry, Channel::Doc::WhyUnread why) override;
+    void ReadUnderOtherName(const TiXmlElement& element, const char* readAs) override;
+
+private:
+    // The element whose children the walk is at: what it reads them as.
+    enum class Parent { MainType, ClassifiedMainType, Group };
+
+    void Add(Report report, const Place& place, Stored message);
+    // A message from its pieces, written straight into the result's
+    // storage: a document may give hundreds of thousands of reports of one
+    // kind.
+    Stored Compose(std::initializer_list<std::string_view> pieces);
+    Stored CutMessage(const char* written, std::size_t length, std::uint32_t value);
+    void CheckNumber(const TiXmlAttribute& attribute, int bits);
+    void CheckName(const TiXmlAttribute& attribute);
+    void CheckScanFindings();
+    void CheckDuplicates();
+    void CheckLegacyNames();
+
+    const char* m_text;
+    const std::string& m_file;
+    ScanFindings& m_findings;
+    CheckResult& m_result;
+    Channel::Doc::WalkSink* m_also;
+    std::optional<Channel::Doc::ShapeScan> m_shape;
+    std::optional<Positions> m_positions;
+
+    // Where the walk is.
+    const TiXmlElement* m_root = nullptr;
+    Parent m_parent = Parent::MainType;
+    bool m_classified = false;
+    const char* m_owner = "";                  // what the element of the attributes told next is read as
+    const TiXmlElement* m_otherName = nullptr; // the next element, when read under another name
+    unsigned char m_typeId = 0;                // of the current main type
+
+    // What the walk read, for the duplicates.
+    struct SubTypeSeen {
+        unsigned char typeId;
+        std::uint32_t id;
+        const TiXmlElement* element;
+    };
+    std::vector<std::pair<unsigned char, const TiXmlElement*>> m_mainTypes;
+    std::vector<SubTypeSeen> m_subTypes;
+    int m_groups = 0;
+
+    // Names that are not UTF-8, as read, with the first one's attribute:
+    // in a document read as UTF-8 they suggest a legacy encoding.
+    std::vector<std::string_view> m_badNames;
+    const TiXmlAttribute* m_firstBadName = nullptr;
+};
+
+} // namespace chtypes
+
+#endif
