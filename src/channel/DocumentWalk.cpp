@@ -66,7 +66,6 @@ public:
                 Unread(*e, WhyUnread::TopLevelElement);
             }
         }
-        m_sink.BeginRoot(root);
         if constexpr (kUnread) {
             UnreadAttributes(root, WhyUnread::RootAttribute);
         }
@@ -108,57 +107,58 @@ private:
         }
     }
 
-    // Groups of a classified main type: the first child element named
-    // "Group", then every sibling element after it, whatever its name. Each
-    // one is a group.
-    void Groups(const TiXmlElement& mainElement)
+    // The children of `parent` read as `name`: the first child element so
+    // named, then every sibling element after it, whatever its name. Those
+    // before it are not read.
+    template <typename Read> void FromFirst(const TiXmlElement& parent, const char* name, Read read)
     {
-        const TiXmlElement* const first = mainElement.FirstChildElement(kGroupElement);
-        UnreadBefore(mainElement, first);
+        const TiXmlElement* const first = parent.FirstChildElement(name);
+        UnreadBefore(parent, first);
         for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
-            OtherName(*element, kGroupElement);
-            GroupEntry entry{};
-            entry.element = element;
-            entry.name = element->Attribute(kNameAttribute);
-            m_sink.BeginGroup(entry);
-            Attributes(*element, kGroupAttributes);
-            SubTypes(*element);
-            m_sink.EndGroup(entry);
+            OtherName(*element, name);
+            read(*element);
         }
     }
 
+    // Groups of a classified main type: its "Group" children, each one a
+    // group.
+    void Groups(const TiXmlElement& mainElement)
+    {
+        FromFirst(mainElement, kGroupElement, [this](const TiXmlElement& element) {
+            GroupEntry entry{};
+            entry.element = &element;
+            entry.name = element.Attribute(kNameAttribute);
+            m_sink.BeginGroup(entry);
+            Attributes(element, kGroupAttributes);
+            SubTypes(element);
+            m_sink.EndGroup(entry);
+        });
+    }
+
     // Sub-types of one parent (a group element, or the main-type element of
-    // a main type that is not classified): the first child element named
-    // "child", then every sibling element after it, whatever its name.
+    // a main type that is not classified): its "child" children, each one
+    // read when it has both attributes, skipped otherwise.
     void SubTypes(const TiXmlElement& parent)
     {
-        const TiXmlElement* const first = parent.FirstChildElement(kChildElement);
-        UnreadBefore(parent, first);
-        for (const TiXmlElement* element = first; element != nullptr; element = element->NextSiblingElement()) {
-            OtherName(*element, kChildElement);
+        FromFirst(parent, kChildElement, [this](const TiXmlElement& element) {
             SubTypeEntry entry{};
-            entry.element = element;
-            entry.id = element->Attribute(kIdAttribute);
-            if (entry.id == nullptr) {
-                m_sink.SkippedSubType(*element, kIdAttribute);
-                Skipped(*element);
-                continue;
-            }
-            entry.name = element->Attribute(kNameAttribute);
+            entry.element = &element;
+            entry.id = element.Attribute(kIdAttribute);
+            entry.name = entry.id != nullptr ? element.Attribute(kNameAttribute) : nullptr;
             if (entry.name == nullptr) {
-                m_sink.SkippedSubType(*element, kNameAttribute);
-                Skipped(*element);
-                continue;
+                m_sink.SkippedSubType(element, entry.id == nullptr ? kIdAttribute : kNameAttribute);
+                Skipped(element);
+                return;
             }
             entry.subTypeId = static_cast<std::uint32_t>(ReadNumber(entry.id));
             m_sink.SubType(entry);
-            Attributes(*element, kSubTypeAttributes);
+            Attributes(element, kSubTypeAttributes);
             if constexpr (kUnread) {
-                for (const TiXmlElement* e = element->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+                for (const TiXmlElement* e = element.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
                     Unread(*e, WhyUnread::InsideSubType);
                 }
             }
-        }
+        });
     }
 
     // What follows are the steps of kUnread alone.
@@ -258,11 +258,6 @@ void WalkSink::SkippedMainType(const TiXmlElement&, const char*) {}
 
 void WalkSink::SkippedSubType(const TiXmlElement&, const char*) {}
 
-bool WalkSink::WantsUnread() const
-{
-    return false;
-}
-
 void WalkSink::UnreadElement(const TiXmlElement&, WhyUnread) {}
 
 void WalkSink::ReadAttribute(const AttributeEntry&) {}
@@ -270,11 +265,6 @@ void WalkSink::ReadAttribute(const AttributeEntry&) {}
 void WalkSink::UnreadAttribute(const AttributeEntry&, WhyUnread) {}
 
 void WalkSink::ReadUnderOtherName(const TiXmlElement&, const char*) {}
-
-const TiXmlElement* FindRoot(const TiXmlDocument& document)
-{
-    return document.FirstChildElement(kRootElement);
-}
 
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document)
 {
@@ -286,13 +276,16 @@ const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document)
     return nullptr;
 }
 
-void Walk(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
+// Each walk a function of its own, so that the loader's is no larger than
+// its own steps make it.
+void WalkRead(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
 {
-    if (sink.WantsUnread()) {
-        Walker<true>(sink).Document(document, root);
-    } else {
-        Walker<false>(sink).Document(document, root);
-    }
+    Walker<false>(sink).Document(document, root);
+}
+
+void WalkAll(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
+{
+    Walker<true>(sink).Document(document, root);
 }
 
 } // namespace Doc

@@ -13,10 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class TiXmlAttribute;
-class TiXmlDeclaration;
-class TiXmlDocument;
-class TiXmlElement;
+#include <tinyxml.h>
 
 namespace Channel {
 namespace Doc {
@@ -98,7 +95,8 @@ struct AttributeEntry {
 // the exception ends the walk.
 class WalkSink {
 public:
-    // The root, before any main type.
+    // The root the walk is about to walk, before anything else is told
+    // (Load tells it, before Walk).
     virtual void BeginRoot(const TiXmlElement& root);
 
     virtual void BeginMainType(const MainTypeEntry& entry) = 0;
@@ -114,20 +112,21 @@ public:
     // A sub-type element skipped; missing is the first absent attribute.
     virtual void SkippedSubType(const TiXmlElement& element, const char* missing);
 
-    // Asked once, before the walk. When true, the walk also tells every
+    // Looked at once, before the walk. When true, the walk also tells every
     // element and attribute of the document that it does not read, and
     // every attribute it does, through the callbacks below, so that each
     // element and each attribute is told exactly once, in document order.
     // When false (as for the loader) it spends nothing on them.
-    virtual bool WantsUnread() const;
+    bool WantsUnread() const { return m_wantsUnread; }
 
     // An element and why it is not read; what it holds follows (Inside).
-    // Those before the root come before BeginRoot; a main type's, group's
-    // or sub-type's come after its own callback and its attributes.
+    // A main type's, group's or sub-type's come after its own callback and
+    // its attributes.
     virtual void UnreadElement(const TiXmlElement& element, WhyUnread why);
     // Each attribute of an element, in the element's order, right after
-    // the element's own callback: read ones (those of a main type, group or
-    // sub-type that its kind reads) here, the others with why they are not.
+    // the element's own callback (the root's after the elements before it,
+    // in document order): read ones (those of a main type, group or sub-type
+    // that its kind reads) here, the others with why they are not.
     virtual void ReadAttribute(const AttributeEntry& entry);
     virtual void UnreadAttribute(const AttributeEntry& entry, WhyUnread why);
     // An element after the first "Group" or "child" of its parent that has
@@ -136,19 +135,38 @@ public:
     virtual void ReadUnderOtherName(const TiXmlElement& element, const char* readAs);
 
 protected:
+    // A sink that wants to be told what the walk does not read, or not.
+    explicit WalkSink(bool wantsUnread = false) : m_wantsUnread(wantsUnread) {}
     ~WalkSink() = default;
+
+private:
+    bool m_wantsUnread;
 };
 
 // The top-level "ChannelTyps" element of a parsed document, or null.
-const TiXmlElement* FindRoot(const TiXmlDocument& document);
+inline const TiXmlElement* FindRoot(const TiXmlDocument& document)
+{
+    return document.FirstChildElement(kRootElement);
+}
 
 // The first top-level declaration, whose encoding TinyXML reads the text
 // by (also in the part of a text parsed before an error), or null.
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document);
 
 // Walks the root of the document (FindRoot's), every main type below it in
-// document order, and, when the sink wants them, everything not read.
-void Walk(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink);
+// document order, and, when the sink wants them, everything not read
+// (WalkAll) or else only what is read (WalkRead). Load tells the sink
+// BeginRoot first.
+void WalkRead(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink);
+void WalkAll(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink);
+inline void Walk(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
+{
+    if (sink.WantsUnread()) {
+        WalkAll(document, root, sink);
+    } else {
+        WalkRead(document, root, sink);
+    }
+}
 
 } // namespace Doc
 } // namespace Channel

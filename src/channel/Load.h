@@ -27,8 +27,8 @@ enum class LoadOutcome {
 };
 
 struct LoadReport {
+    TextReport text; // what preparing, scanning and parsing the text found
     LoadOutcome outcome;
-    TextReport text;            // what preparing, scanning and parsing the text found
     const TiXmlElement* root;   // FindRoot's: null unless Walked or WalkFailed
     std::exception_ptr failure; // WalkFailed: what the walk threw, for a caller that passes it on
 };
@@ -38,7 +38,25 @@ struct LoadReport {
 // (Channel::Doc::Walk). What preparing and parsing the text throws passes
 // out of Load; what the walk throws ends the walk with WalkFailed, and
 // whatever the sink was told before stays told.
-LoadReport Load(PreparedText& text, TiXmlDocument& document, WalkSink& sink, ScanObserver* observer = nullptr);
+// Inline: the loader's load pays no call of its own for it.
+inline LoadReport Load(PreparedText& text, TiXmlDocument& document, WalkSink& sink, ScanObserver* observer = nullptr)
+{
+    const TextReport parsed = text.Parse(document, observer);
+    if (parsed.outcome != TextOutcome::Parsed) {
+        return {parsed, LoadOutcome::NotParsed, nullptr, {}};
+    }
+    const TiXmlElement* const root = FindRoot(document);
+    if (root == nullptr) {
+        return {parsed, LoadOutcome::NoRoot, nullptr, {}};
+    }
+    try {
+        sink.BeginRoot(*root);
+        Walk(document, *root, sink);
+    } catch (...) {
+        return {parsed, LoadOutcome::WalkFailed, root, std::current_exception()};
+    }
+    return {parsed, LoadOutcome::Walked, root, {}};
+}
 
 } // namespace Doc
 } // namespace Channel

@@ -46,7 +46,7 @@ template <std::size_t N> std::string Absent(const TiXmlElement& element, const c
 
 Checker::Checker(
     const char* text, const std::string& file, ScanFindings& findings, CheckResult& result, Doc::WalkSink* also)
-    : m_text(text), m_file(file), m_findings(findings), m_result(result), m_also(also)
+    : WalkSink(true), m_text(text), m_file(file), m_findings(findings), m_result(result), m_also(also)
 {
 }
 

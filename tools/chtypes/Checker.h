@@ -78,7 +78,6 @@ public:
     void SubType(const Channel::Doc::SubTypeEntry& entry) override;
     void SkippedMainType(const TiXmlElement& element, const char* missing) override;
     void SkippedSubType(const TiXmlElement& element, const char* missing) override;
-    bool WantsUnread() const override { return true; }
     void UnreadElement(const TiXmlElement& element, Channel::Doc::WhyUnread why) override;
     void ReadAttribute(const Channel::Doc::AttributeEntry& entry) override;
     void UnreadAttribute(const Channel::Doc::AttributeEntry& entry, Channel::Doc::WhyUnread why) override;
