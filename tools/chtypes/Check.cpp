@@ -13,7 +13,6 @@
 #include "Checker.h"
 #include "EncodingAdvice.h"
 #include "ReportText.h"
-#include "ScanFindings.h"
 #include "Utf8.h"
 
 namespace chtypes {
@@ -67,16 +66,15 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
     // The loader's own load of the text, with what the scan finds in
     // element values; the checker is the walk's sink.
     const char* const chars = text.Text();
-    ScanFindings findings;
     TiXmlDocument document;
-    Checker checker(chars, file, findings, result, also);
-    const Doc::LoadReport load = Doc::Load(text, document, checker, &findings);
+    Checker checker(chars, file, result, also);
+    const Doc::LoadReport load = Doc::Load(text, document, checker, &checker);
     if (load.failure)
         std::rethrow_exception(load.failure);
     const Doc::TextReport& report = load.text;
     if (report.shape.encoding == Doc::TextEncoding::Utf8)
         result.utf8From = report.shape.encodingOffset;
-    checker.Scanned(report.shape);
+    checker.Scanned(report.shape, load.outcome == Doc::LoadOutcome::Walked);
 
     switch (load.outcome) {
     case Doc::LoadOutcome::NotParsed:
@@ -105,7 +103,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
     // A UTF-16 or UTF-32 file never loads: one error says why, in place of
     // what reading its first bytes as UTF-8 gives.
     if (!result.loaded && wide.encoding != WideEncoding::None) {
-        result.diagnostics.clear();
+        checker.ClearReports();
         const char* name = IconvName(wide.encoding);
         checker.AddAtLine(Report::WideEncoding, 0, 0,
             std::string("the file is ") + name
@@ -115,7 +113,8 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
                 + IconvCommand(name, file));
     }
 
-    SortByPosition(result.diagnostics);
+    if (!checker.InOrder())
+        SortByPosition(result.diagnostics);
     checker.PlaceAll();
     return result;
 }

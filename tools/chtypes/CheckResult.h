@@ -27,14 +27,14 @@ struct Diagnostic {
     // needs no escaping and no look at its bytes.
     bool plain = false;
     // The same place for readers that count otherwise, found once with the
-    // line and column: the byte offset into the text (kUnknownOffset when
-    // the line is 0), and the column in bytes, in Unicode code points and
-    // in UTF-16 code units, all 1-based (0 when the line is 0).
-    static constexpr std::size_t kUnknownOffset = static_cast<std::size_t>(-1);
-    std::size_t offset = kUnknownOffset;
+    // line and column: the column in bytes, in Unicode code points and in
+    // UTF-16 code units, all 1-based (0 when the line is 0), and the byte
+    // offset into the text (kUnknownOffset when the line is 0).
     int byteColumn = 0;
     int codePointColumn = 0;
     int utf16Column = 0;
+    static constexpr std::size_t kUnknownOffset = static_cast<std::size_t>(-1);
+    std::size_t offset = kUnknownOffset;
 };
 
 // The text of a result's messages, in blocks that never move: a view into

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
-#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -42,26 +40,55 @@ template <std::size_t N> std::string Absent(const TiXmlElement& element, const c
     return absent + (count == 1 ? " attribute" : " attributes") + (hints.empty() ? "" : hints + ")");
 }
 
+// Equal bytes, `size` of them. For the few bytes of a reference, two loads
+// of four cover them: a call to memcmp would cost more than the compare.
+bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    if (size < 4 || size > 8)
+        return std::equal(a, a + size, b);
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + size - 4, 4);
+    std::memcpy(&b1, b + size - 4, 4);
+    return a0 == b0 && a1 == b1;
+}
+
+bool Before(const Place& place, const Diagnostic& d)
+{
+    return place.line < d.line || (place.line == d.line && place.column < d.column);
+}
+
 } // namespace
 
-Checker::Checker(
-    const char* text, const std::string& file, ScanFindings& findings, CheckResult& result, Doc::WalkSink* also)
-    : WalkSink(true), m_text(text), m_file(file), m_findings(findings), m_result(result), m_also(also)
+Checker::Checker(const char* text, const std::string& file, CheckResult& result, Doc::WalkSink* also)
+    : WalkSink(true), m_text(text), m_file(file), m_result(result), m_also(also), m_cutPositions(text, Doc::kNoOffset)
 {
 }
 
-void Checker::Scanned(const Doc::ShapeScan& shape)
+void Checker::Scanned(const Doc::ShapeScan& shape, bool walked)
 {
+    if (!walked)
+        ClearReports();
+    m_cutsMoved = 0; // the places of the scan are done with
     m_shape = shape;
-    m_positions.emplace(m_text, shape.encoding == Doc::TextEncoding::Utf8 ? shape.encodingOffset : Doc::kNoOffset);
+    if (shape.encoding == Doc::TextEncoding::Utf8)
+        m_positions = &m_utf8Positions.emplace(m_text, shape.encodingOffset);
+    else
+        m_positions = &m_cutPositions;
 }
 
 // --- Adding reports ------------------------------------------------------------
 
 void Checker::Add(Report report, const Place& place, Stored message)
 {
+    if (!m_result.diagnostics.empty() && Before(place, m_result.diagnostics.back()))
+        m_inOrder = false;
+    m_lastIsCut = false;
     m_result.diagnostics.push_back({SeverityOf(report), place.line, place.column, message.text, CodeOf(report),
-        message.plain, place.offset, place.byteColumn, place.codePointColumn, place.utf16Column});
+        message.plain, place.byteColumn, place.codePointColumn, place.utf16Column, place.offset});
+    if (place.offset == Diagnostic::kUnknownOffset && place.line > 0)
+        ++m_unplaced;
 }
 
 void Checker::AddAtOffset(Report report, std::size_t offset, Stored message)
@@ -90,16 +117,24 @@ void Checker::AddAtNode(Report report, const TiXmlBase& where, std::string_view 
     AddAtNode(report, where, Stored{m_result.messages.Copy(message)});
 }
 
+void Checker::ClearReports()
+{
+    m_result.diagnostics.clear();
+    m_unplaced = 0;
+    m_inOrder = true;
+}
+
 void Checker::PlaceAll()
 {
-    for (Diagnostic& d : m_result.diagnostics) {
-        if (d.line <= 0 || d.offset != Diagnostic::kUnknownOffset)
+    for (auto d = m_result.diagnostics.begin(); m_unplaced > 0 && d != m_result.diagnostics.end(); ++d) {
+        if (d->line <= 0 || d->offset != Diagnostic::kUnknownOffset)
             continue;
-        const Place place = m_positions->AtLineColumn(d.line, d.column);
-        d.offset = place.offset;
-        d.byteColumn = place.byteColumn;
-        d.codePointColumn = place.codePointColumn;
-        d.utf16Column = place.utf16Column;
+        --m_unplaced;
+        const Place place = m_positions->AtLineColumn(d->line, d->column);
+        d->offset = place.offset;
+        d->byteColumn = place.byteColumn;
+        d->codePointColumn = place.codePointColumn;
+        d->utf16Column = place.utf16Column;
     }
 }
 
@@ -129,7 +164,7 @@ Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std
     static const char kGives[] = " gives the single byte 0x";
     static const char kTail[] = ": the document is read as single bytes; declare encoding=\"UTF-8\"";
     static const char kDigits[] = "0123456789ABCDEF";
-    const std::string_view shown = Head(std::string_view(written, length));
+    const std::string_view shown = length <= kShown ? std::string_view(written, length) : Head({written, length});
     const std::size_t ellipsis = shown.size() < length ? 3 : 0;
     const std::size_t middleLength = value > 0xFF ? sizeof kCut - 1 : sizeof kGives - 1;
     const std::size_t size = sizeof kHead - 1 + shown.size() + ellipsis + middleLength + 2 + sizeof kTail - 1;
@@ -150,7 +185,10 @@ Checker::Stored Checker::CutMessage(const char* written, std::size_t length, std
     *p++ = kDigits[(value >> 4) & 0xFu];
     *p++ = kDigits[value & 0xFu];
     std::memcpy(p, kTail, sizeof kTail - 1);
-    return {std::string_view(message, size), PrintableAsciiRun(shown.data(), shown.size()) == shown.size()};
+    // A reference is written in ASCII digits; the bytes are looked at all
+    // the same, a few of them.
+    const bool plain = std::all_of(shown.begin(), shown.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return {std::string_view(message, size), plain};
 }
 
 // --- The walk ------------------------------------------------------------------------
@@ -173,7 +211,6 @@ void Checker::BeginMainType(const Doc::MainTypeEntry& entry)
                 + (DiffersOnlyInCase(e.Value(), kMainTypeElement) ? " (names match case included)" : ""));
     m_mainTypes.emplace_back(entry.typeId, entry.element);
     m_typeId = entry.typeId;
-    m_classified = entry.classified;
     m_parent = entry.classified ? Parent::ClassifiedMainType : Parent::MainType;
     m_owner = "main-type element";
     if (m_also)
@@ -188,10 +225,7 @@ void Checker::EndMainType(const Doc::MainTypeEntry& entry)
 
 void Checker::BeginGroup(const Doc::GroupEntry& entry)
 {
-    if (m_otherName == entry.element)
-        AddAtNode(Report::ReadUnderOtherName, *entry.element,
-            "element " + ElementName(*entry.element) + " is read as a group: it follows the first \""
-                + Doc::kGroupElement + "\"");
+    CheckOtherName(*entry.element, "a group", Doc::kGroupElement);
     ++m_groups;
     m_parent = Parent::Group;
     m_owner = "group element";
@@ -208,10 +242,7 @@ void Checker::EndGroup(const Doc::GroupEntry& entry)
 
 void Checker::SubType(const Doc::SubTypeEntry& entry)
 {
-    if (m_otherName == entry.element)
-        AddAtNode(Report::ReadUnderOtherName, *entry.element,
-            "element " + ElementName(*entry.element) + " is read as a sub-type: it follows the first \""
-                + Doc::kChildElement + "\"");
+    CheckOtherName(*entry.element, "a sub-type", Doc::kChildElement);
     m_subTypes.push_back({m_typeId, entry.subTypeId, entry.element});
     m_owner = "sub-type element";
     if (m_also)
@@ -241,6 +272,13 @@ void Checker::SkippedSubType(const TiXmlElement& element, const char* missing)
 void Checker::ReadUnderOtherName(const TiXmlElement& element, const char*)
 {
     m_otherName = &element;
+}
+
+void Checker::CheckOtherName(const TiXmlElement& element, const char* readAs, const char* first)
+{
+    if (m_otherName == &element)
+        AddAtNode(Report::ReadUnderOtherName, element,
+            "element " + ElementName(element) + " is read as " + readAs + ": it follows the first \"" + first + "\"");
 }
 
 void Checker::UnreadElement(const TiXmlElement& element, Doc::WhyUnread why)
@@ -383,50 +421,106 @@ void Checker::Walked()
     CheckLegacyNames();
 }
 
-// The cut references, then the value faults of the attributes the walk
-// reads (what other attributes hold is never read).
+// --- The scan ------------------------------------------------------------------------
+
+void Checker::Reference(const Doc::CutReference& reference)
+{
+    const CutFinding cut{reference.offset, static_cast<std::uint32_t>(reference.length), reference.value};
+    if ((cut.value & 0xFFu) == 0) {
+        m_findings.zeroCuts.push_back(cut);
+        return;
+    }
+    // Right after the same reference, whose bytes are printable ASCII, as a
+    // long run of one repeated character gives: the same message, and the
+    // last report's place moved on over those bytes, in every count.
+    const char* const written = m_text + cut.offset;
+    std::vector<Diagnostic>& diagnostics = m_result.diagnostics;
+    if (m_lastIsCut && m_lastCutPrintable && m_lastCut + m_lastCutLength == written && cut.length == m_lastCutLength
+        && SameBytes(written, m_lastCut, cut.length)) {
+        diagnostics.push_back(diagnostics.back());
+        Diagnostic& next = diagnostics.back();
+        const int moved = static_cast<int>(cut.length);
+        next.column += moved;
+        next.byteColumn += moved;
+        next.codePointColumn += moved;
+        next.utf16Column += moved;
+        next.offset = cut.offset;
+        m_lastCut = written;
+        ++m_cutsMoved;
+        return;
+    }
+    AddCut(cut, m_cutPositions);
+    m_lastIsCut = true;
+}
+
+void Checker::Fault(const Doc::ValueFault& fault)
+{
+    m_findings.faults.push_back({fault.kind, fault.offset, fault.length, fault.attribute, nullptr});
+}
+
+// A document may hold hundreds of thousands of cut references: each costs
+// little more than its place and one report.
+void Checker::AddCut(const CutFinding& cut, Positions& positions)
+{
+    const char* const written = m_text + cut.offset;
+    if (cut.length != m_lastCutLength || !SameBytes(written, m_lastCut, cut.length)) {
+        m_cutMessage = CutMessage(written, cut.length, cut.value);
+        m_lastCutPrintable = std::all_of(written, written + cut.length, [](char c) { return c >= 0x20 && c < 0x7F; });
+        m_lastCutLength = cut.length;
+    }
+    // The places skipped in a run of the same reference are passed now.
+    if (m_cutsMoved != 0) {
+        positions.AtOffsetPastPrintable(m_lastCut - m_text, m_lastCut - m_text - m_cutsMoved * m_lastCutLength);
+        m_cutsMoved = 0;
+    }
+    m_lastCut = written;
+    Add(Report::CutReference, positions.AtOffset(cut.offset), m_cutMessage);
+}
+
+// The references cut to a zero byte and the value faults of the attributes
+// the walk reads (what other attributes hold is never read), in document
+// order. A cut to a zero byte in a value that is read is told as such.
 void Checker::CheckScanFindings()
 {
-    const std::vector<ScanFinding>& found = m_findings.found;
-    // Room for the reports that come after them, as a few do.
-    m_result.diagnostics.reserve(m_result.diagnostics.size() + found.size() + 64);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const ScanFinding& f = found[i];
-        if (f.cut) {
-            // A cut to a zero byte in a value that is read is told as such.
-            const bool toZero = (f.value & 0xFFu) == 0 && i + 1 < found.size() && !found[i + 1].cut
-                && found[i + 1].offset == f.offset && found[i + 1].read;
-            if (toZero)
-                continue;
-            AddAtOffset(Report::CutReference, f.offset, CutMessage(m_text + f.offset, f.length, f.value));
-            continue;
-        }
-        const TiXmlAttribute* a = f.read;
-        if (!a)
-            continue;
-        const std::string written = Excerpt(m_text + f.offset, f.length);
-        const std::string reads = Quote(a->Name()) + " reads as " + Quote(a->Value());
-        switch (f.kind) {
-        case Doc::ValueFaultKind::DroppedAmpersand:
-            AddAtOffset(Report::DroppedAmpersand, f.offset,
-                "'&' starts no reference and is dropped: " + reads + "; write &amp; for an '&'");
-            break;
-        case Doc::ValueFaultKind::UnknownEntity:
-            AddAtOffset(Report::UnknownEntity, f.offset,
-                "\"" + written
-                    + "\" is none of XML's references (&amp; &lt; &gt; &quot; &apos;): only its '&' is dropped and "
-                    + reads + "; write the character itself");
-            break;
-        case Doc::ValueFaultKind::ZeroByte: {
-            const std::string& stored = a->ValueStr();
-            const std::size_t kept = std::strlen(stored.c_str());
-            const std::string lost = stored.size() > kept + 1 ? stored.substr(kept + 1) : std::string();
-            AddAtOffset(Report::ZeroReference, f.offset,
-                "\"" + written + "\" is a zero byte, where the value ends: " + reads
-                    + (lost.empty() ? std::string(" (nothing follows it)") : " and " + Quote(lost) + " is lost"));
-            break;
-        }
-        }
+    const std::vector<FaultFinding>& faults = m_findings.faults;
+    std::size_t fault = 0;
+    for (const CutFinding& cut : m_findings.zeroCuts) {
+        for (; fault < faults.size() && faults[fault].offset < cut.offset; ++fault)
+            CheckFault(faults[fault]);
+        if (!m_findings.ReadZeroAt(cut.offset))
+            AddCut(cut, *m_positions);
+    }
+    for (; fault < faults.size(); ++fault)
+        CheckFault(faults[fault]);
+}
+
+void Checker::CheckFault(const FaultFinding& f)
+{
+    const TiXmlAttribute* a = f.read;
+    if (!a)
+        return;
+    const std::string written = Excerpt(m_text + f.offset, f.length);
+    const std::string reads = Quote(a->Name()) + " reads as " + Quote(a->Value());
+    switch (f.kind) {
+    case Doc::ValueFaultKind::DroppedAmpersand:
+        AddAtOffset(Report::DroppedAmpersand, f.offset,
+            "'&' starts no reference and is dropped: " + reads + "; write &amp; for an '&'");
+        break;
+    case Doc::ValueFaultKind::UnknownEntity:
+        AddAtOffset(Report::UnknownEntity, f.offset,
+            "\"" + written
+                + "\" is none of XML's references (&amp; &lt; &gt; &quot; &apos;): only its '&' is dropped and " + reads
+                + "; write the character itself");
+        break;
+    case Doc::ValueFaultKind::ZeroByte: {
+        const std::string& stored = a->ValueStr();
+        const std::size_t kept = std::strlen(stored.c_str());
+        const std::string lost = stored.size() > kept + 1 ? stored.substr(kept + 1) : std::string();
+        AddAtOffset(Report::ZeroReference, f.offset,
+            "\"" + written + "\" is a zero byte, where the value ends: " + reads
+                + (lost.empty() ? std::string(" (nothing follows it)") : " and " + Quote(lost) + " is lost"));
+        break;
+    }
     }
 }
 
@@ -442,16 +536,32 @@ void Checker::CheckDuplicates()
         else
             first = mainType.second;
     }
-    // The first element of each (type id, sub-type id).
-    std::unordered_map<std::uint64_t, const TiXmlElement*> firsts;
-    firsts.reserve(m_subTypes.size());
+    // The first element of each (type id, sub-type id), in an open-addressed
+    // table at most half full: one probe or two for most sub-types, where a
+    // node-based map allocates for each (on a document of 10 MB with
+    // 209,861 sub-types this takes 8.9 M instructions; std::unordered_map
+    // took 103 M).
+    struct Slot {
+        std::uint64_t key;
+        const TiXmlElement* first; // null: empty
+    };
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * m_subTypes.size())
+        ++bits;
+    std::vector<Slot> slots(std::size_t{1} << bits, Slot{0, nullptr});
+    const std::size_t mask = slots.size() - 1;
     for (const SubTypeSeen& sub : m_subTypes) {
-        const auto inserted = firsts.emplace((std::uint64_t{sub.typeId} << 32) | sub.id, sub.element);
-        if (inserted.second)
+        const std::uint64_t key = (std::uint64_t{sub.typeId} << 32) | sub.id;
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (slots[at].first && slots[at].key != key)
+            at = (at + 1) & mask;
+        if (!slots[at].first) {
+            slots[at] = Slot{key, sub.element};
             continue;
+        }
         AddAtNode(Report::DuplicateSubTypeId, *sub.element,
             "duplicate sub-type id " + std::to_string(sub.id) + " in type " + std::to_string(sub.typeId)
-                + " (first on line " + std::to_string(inserted.first->second->Row()) + "): the lookup finds the first");
+                + " (first on line " + std::to_string(slots[at].first->Row()) + "): the lookup finds the first");
     }
 }
 

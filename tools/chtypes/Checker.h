@@ -21,20 +21,15 @@
 #include "ReportKinds.h"
 #include "ScanFindings.h"
 
-class TiXmlAttribute;
-class TiXmlBase;
-class TiXmlDeclaration;
-
 namespace chtypes {
 
-class Checker final : public Channel::Doc::WalkSink {
+// The sink of the walk and the observer of the shape scan.
+class Checker final : public Channel::Doc::ScanObserver, public Channel::Doc::WalkSink {
 public:
     // `text`: the prepared text, zero-terminated; `file` names it in the
-    // commands the reports suggest; `findings` are the scan's, which the
-    // walk tells which attributes are read. `also` (unless null) is told the
-    // walk's records as the checker is.
-    Checker(const char* text, const std::string& file, ScanFindings& findings, CheckResult& result,
-        Channel::Doc::WalkSink* also);
+    // commands the reports suggest. `also` (unless null) is told the walk's
+    // records as the checker is.
+    Checker(const char* text, const std::string& file, CheckResult& result, Channel::Doc::WalkSink* also);
 
     // A message already in the result's storage (Compose, CutMessage).
     struct Stored {
@@ -43,8 +38,9 @@ public:
     };
 
     // What the scan learnt of the text, once it is parsed or rejected:
-    // from here on reports may be placed by byte offset.
-    void Scanned(const Channel::Doc::ShapeScan& shape);
+    // from here on reports may be placed by byte offset. The cut references
+    // are told of a document that is walked only: of another one they go.
+    void Scanned(const Channel::Doc::ShapeScan& shape, bool walked);
 
     // Reports at a byte offset (after Scanned), at TinyXML's line and
     // column, at a node's, or without a place (line 0). Any message other
@@ -64,10 +60,21 @@ public:
     // the text kept one); `length` is the text's.
     void CheckDeclaredEncoding(const TiXmlDeclaration* declaration, std::size_t length);
 
+    // Whether the reports so far came in document order, so that they need
+    // no sort; ClearReports takes them all away.
+    bool InOrder() const { return m_inOrder; }
+    void ClearReports();
+
     // After every report: each report's byte offset and other columns,
     // where it was placed by TinyXML's line and column. The reports are in
     // document order (SortByPosition) by then, so this is one pass.
     void PlaceAll();
+
+    // The scan's callbacks. A cut reference is told at once, as each
+    // report is placed where single-byte reading is in force, which does
+    // not wait for the scan's end; one cut to a zero byte waits for the walk.
+    void Reference(const Channel::Doc::CutReference& reference) override;
+    void Fault(const Channel::Doc::ValueFault& fault) override;
 
     // The walk's callbacks.
     void BeginRoot(const TiXmlElement& root) override;
@@ -93,24 +100,48 @@ private:
     // kind.
     Stored Compose(std::initializer_list<std::string_view> pieces);
     Stored CutMessage(const char* written, std::size_t length, std::uint32_t value);
+    void AddCut(const CutFinding& cut, Positions& positions);
+    // A report of an element read under another name (ReadUnderOtherName):
+    // read as `readAs` ("a group"), as it follows the first `first`.
+    void CheckOtherName(const TiXmlElement& element, const char* readAs, const char* first);
     void CheckNumber(const TiXmlAttribute& attribute, int bits);
     void CheckName(const TiXmlAttribute& attribute);
     void CheckScanFindings();
+    void CheckFault(const FaultFinding& fault);
     void CheckDuplicates();
     void CheckLegacyNames();
 
     const char* m_text;
     const std::string& m_file;
-    ScanFindings& m_findings;
     CheckResult& m_result;
     Channel::Doc::WalkSink* m_also;
+    ScanFindings m_findings;
     std::optional<Channel::Doc::ShapeScan> m_shape;
-    std::optional<Positions> m_positions;
+    // The places of every report made once the scan is done: m_cutPositions
+    // where the text is read as single bytes throughout, else its own.
+    Positions* m_positions = nullptr;
+    std::optional<Positions> m_utf8Positions;
+    // The places of the cut references told during the scan: before the
+    // encoding is known, but where every byte before them is read as one
+    // character.
+    Positions m_cutPositions;
+    // The last cut reference's text and message: a run of the same
+    // reference, as a text of one repeated character makes, shares one.
+    const char* m_lastCut = nullptr;
+    std::size_t m_lastCutLength = 0;
+    bool m_lastCutPrintable = false; // all its bytes
+    Stored m_cutMessage;
+    // Whether the last report is that of the last cut reference; how many
+    // reports were moved on from the one before without m_cutPositions.
+    bool m_lastIsCut = false;
+    std::size_t m_cutsMoved = 0;
+    // Reports placed by TinyXML's line and column alone, for PlaceAll.
+    std::size_t m_unplaced = 0;
+    bool m_inOrder = true;
 
     // Where the walk is.
     const TiXmlElement* m_root = nullptr;
     Parent m_parent = Parent::MainType;
-    bool m_classified = false;
     const char* m_owner = "";                  // what the element of the attributes told next is read as
     const TiXmlElement* m_otherName = nullptr; // the next element, when read under another name
     unsigned char m_typeId = 0;                // of the current main type

@@ -46,7 +46,33 @@ public:
 
     // The place of a byte offset: of the first character TinyXML reads that
     // starts there or after it.
-    Place AtOffset(std::size_t offset);
+    Place AtOffset(std::size_t offset)
+    {
+        // The common case, inline: nothing but printable ASCII since the
+        // last place, one column and one code point a byte.
+        if (offset >= m_valid && m_countAt == m_at) {
+            const char* const text = m_text;
+            std::size_t at = m_at;
+            while (at < offset && static_cast<unsigned char>(text[at]) >= 0x20
+                && static_cast<unsigned char>(text[at]) < 0x7F)
+                ++at;
+            if (at == offset)
+                return Moved(offset, static_cast<int>(at - m_at));
+        }
+        return AtAnyOffset(offset);
+    }
+
+    // The same when the caller knows that the bytes from `from` up to
+    // `offset` are printable ASCII (those of a reference just placed at
+    // `from`): when the last place asked was `from`, they are not looked at.
+    Place AtOffsetPastPrintable(std::size_t offset, std::size_t from)
+    {
+        if (from == m_at && m_countAt == m_at && m_valid <= from && from <= offset) {
+            const int moved = static_cast<int>(offset - from);
+            return Moved(offset, moved);
+        }
+        return AtOffset(offset);
+    }
 
     // The place of TinyXML's line and column (1-based, as Row() and
     // Column() give them): at the first character of the line where its
@@ -55,21 +81,48 @@ public:
     Place AtLineColumn(int line, int column);
 
 private:
+    // On from m_at, where the count stands too, over `moved` printable
+    // ASCII bytes to `offset`.
+    Place Moved(std::size_t offset, int moved)
+    {
+        if (moved != 0) {
+            m_column += moved;
+            m_columnAt = offset;
+        }
+        m_at = m_countAt = m_valid = offset;
+        m_codePoints += moved;
+        m_units += moved;
+        return {offset, m_line + 1, m_column + 1, static_cast<int>(offset - m_lineStart) + 1, m_codePoints + 1,
+            m_units + 1};
+    }
+    Place AtAnyOffset(std::size_t offset);
     unsigned char Byte(std::size_t at) const { return static_cast<unsigned char>(m_text[at]); }
     bool LineEnd(std::size_t at) const { return m_text[at] == '\r' || m_text[at] == '\n'; }
     // TinyXML's next character, which is no line end and no zero byte.
     void StepCharacter();
     // The line end at m_at.
     void StepLineEnd();
-    // Steps over printable ASCII (one column a byte, most of any text)
-    // while m_at is before `limit`.
-    void StepPrintable(std::size_t limit);
-    // One character or line end; false at the zero byte.
-    bool Step();
-    // Steps while m_at is before `offset`, over line ends too.
-    void StepTo(std::size_t offset);
-    // Back to the start of a line passed (0-based).
+    // The end of line m_line (its line end or the zero byte) into m_lineEnd.
+    void FindLineEnd();
+    // Steps on the line while m_at is before `until` and m_column before
+    // `column`, to the line's end at the most.
+    void StepWithinLine(std::size_t until, int column);
+    // The same, up to `end` at the most, which is at or before the line end
+    // found.
+    void StepBefore(std::size_t end, int column);
+    // Whether a UTF-8 character that starts between m_at and the line end at
+    // `end` could take that end along (as TinyXML reads a lead byte and the
+    // bytes after it, whatever they are).
+    bool MayStepOver(std::size_t end) const;
+    // Steps while m_at is before `offset`, over line ends too, but not on
+    // past the start of the line `lines` (0-based).
+    void StepOn(std::size_t offset, std::size_t lines);
+    static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+    // To the start of a line passed (0-based).
     void Restart(std::size_t line);
+    // On a new line, which starts at `start` for the UTF-8 reader's count.
+    void NewLine(std::size_t start);
+    // The place of m_at, for `offset`.
     Place Here(std::size_t offset);
 
     const char* m_text;
@@ -85,9 +138,12 @@ private:
     std::size_t m_columnAt = 0;
     // Every offset from m_valid to m_at has the place of m_at.
     std::size_t m_valid = 0;
-    // A UTF-8 reader's count: m_codePoints code points and m_units UTF-16
-    // units on line m_countLine before m_countAt.
-    int m_countLine = -1;
+    // The next line end (or the zero byte) of line m_line, once looked for.
+    std::size_t m_lineEnd = 0;
+    bool m_lineEndKnown = false;
+    // A UTF-8 reader's count on line m_line, which starts at m_lineStart:
+    // m_codePoints code points and m_units UTF-16 units before m_countAt.
+    std::size_t m_lineStart = 0;
     std::size_t m_countAt = 0;
     int m_codePoints = 0;
     int m_units = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -42,7 +43,7 @@ constexpr DigitPairs kDigitPairs;
 
 // A line or column number (never negative), in decimal, written at `out`;
 // returns the end.
-char* AppendNumber(char* out, int number)
+inline char* AppendNumber(char* out, int number)
 {
     unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
     const std::size_t length = value < 10 ? 1
@@ -129,16 +130,13 @@ void AppendLine(std::string& out, const std::string& file, const Diagnostic& dia
     }
     // Put together on the stack where it fits and appended in one copy: a
     // check of a document dense with reports formats one line per report.
+    // WriteLine has this one call, so that it is inlined with its numbers.
     const std::size_t room = LineRoom(file, diagnostic, message, colour);
     char stack[256];
-    if (room <= sizeof stack) {
-        const char* const end = WriteLine(stack, file, diagnostic, message, colour);
-        out.append(stack, static_cast<std::size_t>(end - stack));
-        return;
-    }
-    std::string line(room, '\0');
-    const char* const end = WriteLine(&line[0], file, diagnostic, message, colour);
-    out.append(line.data(), static_cast<std::size_t>(end - line.data()));
+    const std::unique_ptr<char[]> longLine(room > sizeof stack ? new char[room] : nullptr);
+    char* const line = longLine ? longLine.get() : stack;
+    const char* const end = WriteLine(line, file, diagnostic, message, colour);
+    out.append(line, static_cast<std::size_t>(end - line));
 }
 
 } // namespace

@@ -89,19 +89,23 @@ constexpr ReportKind kKinds[] = {
         "hasclassify=\"2\"", Report::NotZeroOrOne, kWarning},
 };
 
-static_assert(std::size(kKinds) == static_cast<std::size_t>(Report::NotZeroOrOne) + 1, "one kind per report");
-
-constexpr std::array<std::string_view, std::size(kKinds)> MakeCodes()
-{
-    std::array<std::string_view, std::size(kKinds)> codes{};
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        codes[i] = kKinds[i].code;
-    return codes;
-}
-
-constexpr std::array<std::string_view, std::size(kKinds)> kCodes = MakeCodes();
+static_assert(std::size(kKinds) == kReportCount, "one kind per report");
 
 } // namespace
+
+const std::array<std::string_view, kReportCount> kReportCodes = [] {
+    std::array<std::string_view, kReportCount> codes{};
+    for (std::size_t i = 0; i < kReportCount; ++i)
+        codes[i] = kKinds[i].code;
+    return codes;
+}();
+
+const std::array<Diagnostic::Severity, kReportCount> kReportSeverities = [] {
+    std::array<Diagnostic::Severity, kReportCount> severities{};
+    for (std::size_t i = 0; i < kReportCount; ++i)
+        severities[i] = kKinds[i].severity;
+    return severities;
+}();
 
 const std::vector<ReportKind>& ReportKinds()
 {
@@ -112,16 +116,6 @@ const std::vector<ReportKind>& ReportKinds()
 const ReportKind& KindOf(Report report)
 {
     return ReportKinds()[static_cast<std::size_t>(report)];
-}
-
-std::string_view CodeOf(Report report)
-{
-    return kCodes[static_cast<std::size_t>(report)];
-}
-
-Diagnostic::Severity SeverityOf(Report report)
-{
-    return kKinds[static_cast<std::size_t>(report)].severity;
 }
 
 } // namespace chtypes

@@ -4,6 +4,8 @@
 #ifndef CHTYPES_REPORTKINDS_H
 #define CHTYPES_REPORTKINDS_H
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -72,10 +74,21 @@ const std::vector<ReportKind>& ReportKinds();
 // The kind of one report.
 const ReportKind& KindOf(Report report);
 
-// The code and severity of one report, for each report made: the code as a
-// view measured once.
-std::string_view CodeOf(Report report);
-Diagnostic::Severity SeverityOf(Report report);
+// The code and severity of each report, in the order of Report: read for
+// every report made, the codes as views measured once.
+constexpr std::size_t kReportCount = static_cast<std::size_t>(Report::NotZeroOrOne) + 1;
+extern const std::array<std::string_view, kReportCount> kReportCodes;
+extern const std::array<Diagnostic::Severity, kReportCount> kReportSeverities;
+
+inline std::string_view CodeOf(Report report)
+{
+    return kReportCodes[static_cast<std::size_t>(report)];
+}
+
+inline Diagnostic::Severity SeverityOf(Report report)
+{
+    return kReportSeverities[static_cast<std::size_t>(report)];
+}
 
 } // namespace chtypes
 
