@@ -113,8 +113,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
                 + IconvCommand(name, file));
     }
 
-    if (!checker.InOrder())
-        SortByPosition(result.diagnostics);
+    checker.Sort();
     checker.PlaceAll();
     return result;
 }

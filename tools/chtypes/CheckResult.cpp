@@ -2,6 +2,7 @@
 #include "CheckResult.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace chtypes {
@@ -38,8 +39,10 @@ CheckResult& CheckResult::operator=(const CheckResult& other)
 
 int CheckResult::Warnings() const
 {
-    return static_cast<int>(std::count_if(
-        diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
+    int warnings = 0;
+    for (const Diagnostic& d : diagnostics)
+        warnings += d.severity == Diagnostic::Warning;
+    return warnings;
 }
 
 // Stable, by line and column. The reports come in a few runs, each in
@@ -49,16 +52,12 @@ int CheckResult::Warnings() const
 // next to a long one (a report of the tree among the scan's many) goes in
 // report by report, each with one block move, where a merge would move
 // every report one at a time.
-void SortByPosition(std::vector<Diagnostic>& diagnostics)
+void SortRuns(std::vector<Diagnostic>& diagnostics, std::vector<std::size_t> starts)
 {
-    const auto before = [](const Diagnostic& a, const Diagnostic& b) {
-        return a.line < b.line || (a.line == b.line && a.column < b.column);
-    };
+    const auto before = [](const Diagnostic& a, const Diagnostic& b) { return Before(a, b); };
     const std::size_t n = diagnostics.size();
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 1; i < n; ++i)
-        if (before(diagnostics[i], diagnostics[i - 1]))
-            starts.push_back(i);
+    if (starts.empty() || starts.front() != 0)
+        starts.insert(starts.begin(), 0);
     starts.push_back(n);
     const auto at = [&](std::size_t i) { return diagnostics.begin() + static_cast<std::ptrdiff_t>(i); };
     const auto merge = [&](std::size_t first, std::size_t middle, std::size_t last) {

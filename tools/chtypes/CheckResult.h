@@ -82,8 +82,16 @@ struct CheckResult {
     CheckResult& operator=(CheckResult&&) noexcept = default;
 };
 
-// Stable, by line and column.
-void SortByPosition(std::vector<Diagnostic>& diagnostics);
+// By line and column.
+inline bool Before(const Diagnostic& a, const Diagnostic& b)
+{
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+// Stable, by line and column, for reports that come in runs each in order,
+// which start at `starts` (ascending; every report before which the order
+// breaks is one).
+void SortRuns(std::vector<Diagnostic>& diagnostics, std::vector<std::size_t> starts);
 
 } // namespace chtypes
 

@@ -54,11 +54,6 @@ bool SameBytes(const char* a, const char* b, std::size_t size)
     return a0 == b0 && a1 == b1;
 }
 
-bool Before(const Place& place, const Diagnostic& d)
-{
-    return place.line < d.line || (place.line == d.line && place.column < d.column);
-}
-
 } // namespace
 
 Checker::Checker(const char* text, const std::string& file, CheckResult& result, Doc::WalkSink* also)
@@ -82,11 +77,12 @@ void Checker::Scanned(const Doc::ShapeScan& shape, bool walked)
 
 void Checker::Add(Report report, const Place& place, Stored message)
 {
-    if (!m_result.diagnostics.empty() && Before(place, m_result.diagnostics.back()))
-        m_inOrder = false;
+    const Diagnostic d{SeverityOf(report), place.line, place.column, message.text, CodeOf(report), message.plain,
+        place.byteColumn, place.codePointColumn, place.utf16Column, place.offset};
+    if (!m_result.diagnostics.empty() && Before(d, m_result.diagnostics.back()))
+        m_runStarts.push_back(m_result.diagnostics.size());
     m_lastIsCut = false;
-    m_result.diagnostics.push_back({SeverityOf(report), place.line, place.column, message.text, CodeOf(report),
-        message.plain, place.byteColumn, place.codePointColumn, place.utf16Column, place.offset});
+    m_result.diagnostics.push_back(d);
     if (place.offset == Diagnostic::kUnknownOffset && place.line > 0)
         ++m_unplaced;
 }
@@ -121,7 +117,14 @@ void Checker::ClearReports()
 {
     m_result.diagnostics.clear();
     m_unplaced = 0;
-    m_inOrder = true;
+    m_runStarts.clear();
+}
+
+void Checker::Sort()
+{
+    if (!m_runStarts.empty())
+        SortRuns(m_result.diagnostics, std::move(m_runStarts));
+    m_runStarts.clear();
 }
 
 void Checker::PlaceAll()

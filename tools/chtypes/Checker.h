@@ -60,14 +60,14 @@ public:
     // the text kept one); `length` is the text's.
     void CheckDeclaredEncoding(const TiXmlDeclaration* declaration, std::size_t length);
 
-    // Whether the reports so far came in document order, so that they need
-    // no sort; ClearReports takes them all away.
-    bool InOrder() const { return m_inOrder; }
+    // Takes every report made so far away.
     void ClearReports();
 
-    // After every report: each report's byte offset and other columns,
-    // where it was placed by TinyXML's line and column. The reports are in
-    // document order (SortByPosition) by then, so this is one pass.
+    // After every report: the reports in document order (stable), a merge
+    // of the runs in order that they came in; then each report's byte
+    // offset and other columns, where it was placed by TinyXML's line and
+    // column, in one pass as they are in order.
+    void Sort();
     void PlaceAll();
 
     // The scan's callbacks. A cut reference is told at once, as each
@@ -135,9 +135,10 @@ private:
     // reports were moved on from the one before without m_cutPositions.
     bool m_lastIsCut = false;
     std::size_t m_cutsMoved = 0;
-    // Reports placed by TinyXML's line and column alone, for PlaceAll.
+    // Reports placed by TinyXML's line and column alone, for PlaceAll; the
+    // reports before which the order breaks, for Sort.
     std::size_t m_unplaced = 0;
-    bool m_inOrder = true;
+    std::vector<std::size_t> m_runStarts;
 
     // Where the walk is.
     const TiXmlElement* m_root = nullptr;
