@@ -465,16 +465,17 @@ void Checker::Fault(const Doc::ValueFault& fault)
 // little more than its place and one report.
 void Checker::AddCut(const CutFinding& cut, Positions& positions)
 {
+    // The places skipped in a run of the same reference are passed now.
+    if (m_cutsMoved != 0) {
+        const std::size_t last = static_cast<std::size_t>(m_lastCut - m_text);
+        positions.AtOffsetPastPrintable(last, last - m_cutsMoved * m_lastCutLength);
+        m_cutsMoved = 0;
+    }
     const char* const written = m_text + cut.offset;
     if (cut.length != m_lastCutLength || !SameBytes(written, m_lastCut, cut.length)) {
         m_cutMessage = CutMessage(written, cut.length, cut.value);
         m_lastCutPrintable = std::all_of(written, written + cut.length, [](char c) { return c >= 0x20 && c < 0x7F; });
         m_lastCutLength = cut.length;
-    }
-    // The places skipped in a run of the same reference are passed now.
-    if (m_cutsMoved != 0) {
-        positions.AtOffsetPastPrintable(m_lastCut - m_text, m_lastCut - m_text - m_cutsMoved * m_lastCutLength);
-        m_cutsMoved = 0;
     }
     m_lastCut = written;
     Add(Report::CutReference, positions.AtOffset(cut.offset), m_cutMessage);

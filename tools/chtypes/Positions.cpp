@@ -98,10 +98,20 @@ bool WellFormed(const unsigned char* p, std::size_t length)
 
 void Positions::FindLineEnd()
 {
-    if (!m_lineEndKnown || m_lineEnd < m_at) {
-        m_lineEnd = m_at + std::strcspn(m_text + m_at, "\r\n");
-        m_lineEndKnown = true;
+    if (m_lineEndKnown && m_lineEnd >= m_at)
+        return;
+    // The next LF, or the next CR before it, or the text's end, with
+    // memchr's speed: the next CR is kept, as a text holds few or none.
+    if (m_length == kNoLimit)
+        m_length = std::strlen(m_text);
+    if (m_crFrom > m_at || m_nextCr < m_at) {
+        const void* cr = std::memchr(m_text + m_at, '\r', m_length - m_at);
+        m_crFrom = m_at;
+        m_nextCr = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - m_text) : m_length;
     }
+    const void* lf = std::memchr(m_text + m_at, '\n', m_nextCr - m_at);
+    m_lineEnd = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - m_text) : m_nextCr;
+    m_lineEndKnown = true;
 }
 
 void Positions::StepWithinLine(std::size_t until, int column)

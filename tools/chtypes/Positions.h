@@ -138,9 +138,13 @@ private:
     std::size_t m_columnAt = 0;
     // Every offset from m_valid to m_at has the place of m_at.
     std::size_t m_valid = 0;
-    // The next line end (or the zero byte) of line m_line, once looked for.
+    // The next line end (or the zero byte) of line m_line, once looked for;
+    // the text's length, once needed; the first CR from m_crFrom on.
     std::size_t m_lineEnd = 0;
     bool m_lineEndKnown = false;
+    std::size_t m_length = kNoLimit;
+    std::size_t m_crFrom = kNoLimit;
+    std::size_t m_nextCr = 0;
     // A UTF-8 reader's count on line m_line, which starts at m_lineStart:
     // m_codePoints code points and m_units UTF-16 units before m_countAt.
     std::size_t m_lineStart = 0;
