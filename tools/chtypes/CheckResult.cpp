@@ -39,10 +39,8 @@ CheckResult& CheckResult::operator=(const CheckResult& other)
 
 int CheckResult::Warnings() const
 {
-    int warnings = 0;
-    for (const Diagnostic& d : diagnostics)
-        warnings += d.severity == Diagnostic::Warning;
-    return warnings;
+    return static_cast<int>(std::count_if(
+        diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
 }
 
 // Stable, by line and column. The reports come in a few runs, each in
