@@ -8,13 +8,16 @@
 //    and the catalogue its walk builds (the one chtypes answers from) must
 //    be the loader's, as JSON;
 //  - a recording walk over the same prepared text must list exactly the
-//    records the catalogue holds, field by field, names included;
+//    records the catalogue holds, field by field, names included, and a walk
+//    that also tells what it does not read must tell every element and
+//    attribute of the document once, in document order;
 //  - every lookup, asked for every type id and for the sub-type ids the
 //    catalogue holds with every type id it holds (an even spread of those
 //    pairs in a large catalogue), must answer from the first match in list
 //    order.
 // Any disagreement aborts. Host strings must all be released once the
 // catalogue is gone.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +34,7 @@
 
 #include "chtypes/Check.h"
 #include "channel/DocumentWalk.h"
+#include "channel/Load.h"
 #include "channel/PreparedText.h"
 #include "channel/TextCatalogue.h"
 #include "services/Print.h"
@@ -128,6 +132,68 @@ private:
     bool m_inGroup = false;
 };
 
+// What a walk that wants everything it does not read tells: the elements
+// (the root first) and the attributes, in the order told.
+class CoverageSink final : public Channel::Doc::WalkSink {
+public:
+    CoverageSink() : WalkSink(true) {}
+
+    std::vector<const TiXmlElement*> elements;
+    std::vector<const TiXmlAttribute*> attributes;
+
+    void BeginRoot(const TiXmlElement& root) override { elements.push_back(&root); }
+    void BeginMainType(const Channel::Doc::MainTypeEntry& entry) override { elements.push_back(entry.element); }
+    void EndMainType(const Channel::Doc::MainTypeEntry&) override {}
+    void BeginGroup(const Channel::Doc::GroupEntry& entry) override { elements.push_back(entry.element); }
+    void EndGroup(const Channel::Doc::GroupEntry&) override {}
+    void SubType(const Channel::Doc::SubTypeEntry& entry) override { elements.push_back(entry.element); }
+    void SkippedMainType(const TiXmlElement& element, const char*) override { elements.push_back(&element); }
+    void SkippedSubType(const TiXmlElement& element, const char*) override { elements.push_back(&element); }
+    void UnreadElement(const TiXmlElement& element, Channel::Doc::WhyUnread) override { elements.push_back(&element); }
+    void ReadAttribute(const Channel::Doc::AttributeEntry& entry) override { Attribute(entry); }
+    void UnreadAttribute(const Channel::Doc::AttributeEntry& entry, Channel::Doc::WhyUnread) override
+    {
+        Attribute(entry);
+    }
+
+private:
+    void Attribute(const Channel::Doc::AttributeEntry& entry)
+    {
+        ExpectEqual(static_cast<long>(attributes.size()), static_cast<long>(entry.index), "attribute index");
+        attributes.push_back(entry.attribute);
+    }
+};
+
+// The elements below `node` in document order, and their attributes.
+void TreeOrder(
+    const TiXmlNode& node, std::vector<const TiXmlElement*>& elements, std::vector<const TiXmlAttribute*>& attributes)
+{
+    for (const TiXmlElement* e = node.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        elements.push_back(e);
+        for (const TiXmlAttribute* a = e->FirstAttribute(); a != nullptr; a = a->Next()) {
+            attributes.push_back(a);
+        }
+        TreeOrder(*e, elements, attributes);
+    }
+}
+
+// The walk tells each element and each attribute of the document once:
+// the root first, then all of them in document order.
+void CheckCoverage(const std::string& bytes)
+{
+    Channel::Doc::PreparedText text(bytes);
+    TiXmlDocument document;
+    CoverageSink sink;
+    Expect(Channel::Doc::Load(text, document, sink).outcome == Channel::Doc::LoadOutcome::Walked,
+        "a walk that tells what it does not read failed where the loader did not");
+    std::vector<const TiXmlElement*> elements{Channel::Doc::FindRoot(document)};
+    std::vector<const TiXmlAttribute*> attributes;
+    TreeOrder(document, elements, attributes);
+    elements.erase(std::find(elements.begin() + 1, elements.end(), elements.front()));
+    Expect(sink.elements == elements, "the walk did not tell every element once, in document order");
+    Expect(sink.attributes == attributes, "the walk did not tell every attribute once, in document order");
+}
+
 void CompareGroup(const ExpectedGroup& expected, CChannelSubTypeGroup& group, bool named)
 {
     if (named) {
@@ -148,12 +214,11 @@ void CompareWithWalk(const std::string& bytes, CChannelTypeConfigInfo& catalogue
 {
     Channel::Doc::PreparedText text(bytes);
     TiXmlDocument document;
-    Expect(text.Parse(document).outcome == Channel::Doc::TextOutcome::Parsed,
-        "the loader succeeded on text that does not parse");
-    const TiXmlElement* root = Channel::Doc::FindRoot(document);
-    Expect(root != nullptr, "the loader succeeded without a root element");
     RecordingSink sink;
-    Channel::Doc::WalkMainTypes(*root, sink);
+    const Channel::Doc::LoadReport report = Channel::Doc::Load(text, document, sink);
+    Expect(report.outcome != Channel::Doc::LoadOutcome::NotParsed, "the loader succeeded on text that does not parse");
+    Expect(report.outcome != Channel::Doc::LoadOutcome::NoRoot, "the loader succeeded without a root element");
+    Expect(report.outcome == Channel::Doc::LoadOutcome::Walked, "the recording walk failed where the loader did not");
 
     ExpectEqual(static_cast<long>(sink.mainTypes.size()), catalogue.GetMainTypeCount(), "main types");
     for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
@@ -306,6 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         if (loaded) {
             CompareWithWalk(bytes, catalogue);
+            CheckCoverage(bytes);
         } else {
             ExpectEqual(0, catalogue.GetMainTypeCount(), "main types left by a failed load");
         }

@@ -119,14 +119,15 @@ void PreparedText::Cut()
         Allocate(0);
     }
     // The document ends at its first zero byte; every later byte is cleared,
-    // so that nothing past that zero is ever read.
+    // so that nothing past that zero is ever read. Without one, the padding
+    // behind the text is as Allocate left it: zero, as no reader writes there.
     char* const text = buffer_.data();
     const void* firstZero = std::memchr(text, '\0', size_);
     length_ = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(firstZero) - text) : size_;
     if (firstZero != nullptr) {
         bytesAfterZero_ = std::any_of(text + length_ + 1, text + size_, [](char c) { return c != '\0'; });
+        std::memset(text + length_, 0, buffer_.size() - length_);
     }
-    std::memset(text + length_, 0, buffer_.size() - length_);
     cut_ = true;
 }
 
@@ -139,7 +140,7 @@ const char* PreparedText::Text()
 TextReport PreparedText::Parse(TiXmlDocument& document, ScanObserver* observer)
 {
     Cut();
-    TextReport report{};
+    TextReport report; // every field set below
     report.length = length_;
     report.bytesAfterZero = bytesAfterZero_;
     const char* const text = buffer_.data();

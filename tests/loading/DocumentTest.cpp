@@ -14,6 +14,7 @@
 
 #include "CatalogueText.h"
 #include "channel/DocumentWalk.h"
+#include "channel/Load.h"
 #include "channel/PreparedText.h"
 
 namespace {
@@ -285,11 +286,8 @@ TEST(SampleDocument, LoadsEveryElement)
     Channel::Doc::PreparedText text(
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     TiXmlDocument document;
-    ASSERT_EQ(text.Parse(document).outcome, Channel::Doc::TextOutcome::Parsed);
-    const TiXmlElement* root = Channel::Doc::FindRoot(document);
-    ASSERT_NE(root, nullptr);
     SkipCounter counter;
-    Channel::Doc::WalkMainTypes(*root, counter);
+    ASSERT_EQ(Channel::Doc::Load(text, document, counter).outcome, Channel::Doc::LoadOutcome::Walked);
     EXPECT_EQ(counter.skipped, "");
 
 #if defined(_WIN32)

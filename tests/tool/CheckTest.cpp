@@ -5,6 +5,7 @@
 // declaration), its table of codes against the expected outputs, and its
 // advice on encodings.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +15,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include "chtypes/Check.h"
+#include "chtypes/Positions.h"
 #include "services/EncodingAdvice.h"
+#include "channel/PreparedText.h"
 #include "channel/ShapeScan.h"
 
 namespace {
@@ -461,6 +465,56 @@ TEST(CheckDocument, ReportsInDocumentOrderWhateverTheRunsTheyComeIn)
     }
 }
 
+// Runs of the same reference and runs broken by other text, other
+// references and line ends: each report knows its byte offset (its '&'),
+// and its columns in TinyXML's count, in bytes, in code points and in UTF-16
+// units, as counted here from the text.
+TEST(CheckDocument, EveryCutReferenceKnowsItsPlaceInEveryCount)
+{
+    const std::string value = "&#200;&#200;x&#200;&#xC8;&#xc8;&#xc8;\t&#200;&#200;&#0200;&#201;&#200;";
+    const std::string text = "<ChannelTyps>\n\t<type index=\"1\" name=\"" + value
+        + "\" defaultItem=\"1\" "
+          "hasclassify=\"0\" note=\""
+        + value + "\r\n" + value + "\"/>\n</ChannelTyps>\n";
+    const chtypes::CheckResult result = chtypes::CheckDocument(text);
+    ASSERT_TRUE(result.loaded);
+    std::vector<std::size_t> ampersands;
+    for (std::size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1))
+        ampersands.push_back(at);
+    std::size_t cut = 0;
+    for (const chtypes::Diagnostic& d : result.diagnostics) {
+        if (d.code != "CT102")
+            continue;
+        ASSERT_LT(cut, ampersands.size());
+        const std::size_t offset = ampersands[cut++];
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(d.offset, offset);
+        // The line and its start, as TinyXML ends lines; ASCII throughout,
+        // so every count is a byte count but TinyXML's, whose tabs stop
+        // every 4 columns.
+        int line = 1;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < offset; ++i)
+            if (text[i] == '\n') {
+                ++line;
+                start = i + 1;
+            }
+        int column = 0;
+        for (std::size_t i = start; i < offset; ++i)
+            column = text[i] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+        EXPECT_EQ(d.line, line);
+        EXPECT_EQ(d.column, column + 1);
+        EXPECT_EQ(d.byteColumn, static_cast<int>(offset - start) + 1);
+        EXPECT_EQ(d.codePointColumn, d.byteColumn);
+        EXPECT_EQ(d.utf16Column, d.byteColumn);
+        // The message shows the reference as written.
+        const std::size_t end = text.find(';', offset);
+        EXPECT_NE(d.message.find(" " + text.substr(offset, end + 1 - offset) + " "), std::string_view::npos)
+            << d.message;
+    }
+    EXPECT_EQ(cut, ampersands.size());
+}
+
 // A result's messages are views into storage of its own: they stay valid
 // when the result is moved and its source is gone, and a copy holds copies
 // of them, not views into the result it was copied from.
@@ -516,6 +570,125 @@ TEST(CheckResult, MessagesOutliveTheResultTheyWereMadeIn)
     {
         SCOPED_TRACE("copied, then moved");
         same(moveAssigned);
+    }
+}
+
+// --- Places ---------------------------------------------------------------------
+
+struct PlaceCase {
+    const char* what;
+    std::string text;
+    bool utf8;          // TinyXML reads it as UTF-8 from its start
+    std::size_t offset; // the place asked
+    int line, column, byteColumn, codePointColumn, utf16Column;
+    bool byLine; // TinyXML's line and column give the same place back
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+const std::string kTwoIdeographs = "\xE4\xB8\xAD\xE6\x96\x87x";
+const std::string kLeadTakesLineEnd = "\xE9\nab\ncd";
+
+const PlaceCase kPlaces[] = {
+    {"ASCII on a later line", "ab\ncd", false, 4, 2, 2, 2, 2, 2, true},
+    {"a tab stops at TinyXML's next multiple of 4", "a\tb", false, 2, 1, 5, 3, 3, 3, true},
+    {"CR LF ends one line", "a\r\nb", false, 3, 2, 1, 1, 1, 1, true},
+    {"LF CR ends one line", "a\n\rb", false, 3, 2, 1, 1, 1, 1, true},
+    {"CR CR ends two", "a\r\rb", false, 3, 3, 1, 1, 1, 1, true},
+    {"ideographs read as UTF-8", kTwoIdeographs, true, 6, 1, 3, 7, 3, 3, true},
+    {"ideographs read as single bytes", kTwoIdeographs, false, 6, 1, 7, 7, 3, 3, true},
+    {"beyond the BMP: two UTF-16 units", "\xF0\x9F\x98\x80x", true, 4, 1, 2, 5, 2, 3, true},
+    {"the byte-order mark is no part of the first line",
+        "\xEF\xBB\xBF"
+        "ab",
+        true, 4, 1, 2, 2, 2, 2, true},
+    {"U+FEFF inside a line: no column of TinyXML's, one code point",
+        "a\xEF\xBB\xBF"
+        "b",
+        true, 4, 1, 2, 5, 3, 3, false},
+    {"a lead byte that takes a line end along", kLeadTakesLineEnd, true, 3, 1, 2, 4, 4, 4, true},
+    {"the line after it is TinyXML's second", kLeadTakesLineEnd, true, 6, 2, 2, 2, 2, 2, true},
+    {"a byte that is no UTF-8 read as a single byte", "Caf\xE9 x", false, 5, 1, 6, 6, 6, 6, true},
+};
+
+class PositionsPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PositionsPlace, EveryCountOfAnOffsetAndOfTinyXmlsLineAndColumn)
+{
+    const PlaceCase& c = GetParam();
+    Channel::Doc::PreparedText text(c.text);
+    chtypes::Positions positions(text.Text(), c.utf8 ? 0 : Channel::Doc::kNoOffset);
+    const chtypes::Place place = positions.AtOffset(c.offset);
+    EXPECT_EQ(place.offset, c.offset);
+    EXPECT_EQ(place.line, c.line);
+    EXPECT_EQ(place.column, c.column);
+    EXPECT_EQ(place.byteColumn, c.byteColumn);
+    EXPECT_EQ(place.codePointColumn, c.codePointColumn);
+    EXPECT_EQ(place.utf16Column, c.utf16Column);
+
+    // From TinyXML's line and column, in a fresh count and after the place
+    // above.
+    for (int fresh = 0; fresh < 2; ++fresh) {
+        SCOPED_TRACE(fresh ? "fresh" : "after the offset");
+        chtypes::Positions other(text.Text(), c.utf8 ? 0 : Channel::Doc::kNoOffset);
+        chtypes::Positions& asked = fresh ? other : positions;
+        const chtypes::Place byLine = asked.AtLineColumn(c.line, c.column);
+        EXPECT_EQ(byLine.line, c.line);
+        EXPECT_EQ(byLine.column, c.column);
+        if (c.byLine) {
+            EXPECT_EQ(byLine.offset, c.offset);
+            EXPECT_EQ(byLine.codePointColumn, c.codePointColumn);
+            EXPECT_EQ(byLine.utf16Column, c.utf16Column);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PositionsPlace, testing::ValuesIn(kPlaces), [](const testing::TestParamInfo<PlaceCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
+
+// Places asked in any order give what each gives asked alone: going back
+// starts again at the line of the place, going on goes on.
+TEST(Positions, AnyOrderGivesWhatEachPlaceGivesAlone)
+{
+    std::string bytes;
+    for (int line = 0; line < 40; ++line)
+        bytes += std::string(static_cast<std::size_t>(line % 7), '\t') + "a\xC3\xA9 \xE4\xB8\xAD"
+            + "\xF0\x9F\x98\x80"
+              "b"
+            + (line % 3 == 0 ? "\r\n" : "\n");
+    Channel::Doc::PreparedText text(bytes);
+    const auto alone = [&](std::size_t offset) { return chtypes::Positions(text.Text(), 0).AtOffset(offset); };
+    std::vector<std::size_t> offsets;
+    // Where a character starts (the LF of CR LF is part of one line end).
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0u) != 0x80u
+            && !(bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r'))
+            offsets.push_back(i);
+    std::vector<std::size_t> order = offsets;
+    std::reverse(order.begin(), order.end());
+    for (std::size_t i = 0; i < offsets.size(); i += 3)
+        order.push_back(offsets[(i * 7919) % offsets.size()]);
+    chtypes::Positions positions(text.Text(), 0);
+    for (const std::size_t offset : order) {
+        SCOPED_TRACE(offset);
+        const chtypes::Place got = positions.AtOffset(offset);
+        const chtypes::Place expected = alone(offset);
+        EXPECT_EQ(std::make_tuple(got.line, got.column, got.byteColumn, got.codePointColumn, got.utf16Column),
+            std::make_tuple(
+                expected.line, expected.column, expected.byteColumn, expected.codePointColumn, expected.utf16Column));
+        const chtypes::Place byLine = positions.AtLineColumn(expected.line, expected.column);
+        EXPECT_EQ(byLine.offset, offset);
+        if (HasFailure())
+            break;
     }
 }
 

@@ -2,17 +2,15 @@
 #include "Report.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <numeric>
+#include <memory>
 #include <set>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "channel/ShapeScan.h"
 #include "Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
@@ -46,7 +44,7 @@ constexpr DigitPairs kDigitPairs;
 
 // A line or column number (never negative), in decimal, written at `out`;
 // returns the end.
-char* AppendNumber(char* out, int number)
+inline char* AppendNumber(char* out, int number)
 {
     unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
     const std::size_t length = value < 10 ? 1
@@ -133,16 +131,13 @@ void AppendLine(std::string& out, const std::string& file, const Diagnostic& dia
     }
     // Put together on the stack where it fits and appended in one copy: a
     // check of a document dense with reports formats one line per report.
+    // WriteLine has this one call, so that it is inlined with its numbers.
     const std::size_t room = LineRoom(file, diagnostic, message, colour);
     char stack[256];
-    if (room <= sizeof stack) {
-        const char* const end = WriteLine(stack, file, diagnostic, message, colour);
-        out.append(stack, static_cast<std::size_t>(end - stack));
-        return;
-    }
-    std::string line(room, '\0');
-    const char* const end = WriteLine(&line[0], file, diagnostic, message, colour);
-    out.append(line.data(), static_cast<std::size_t>(end - line.data()));
+    const std::unique_ptr<char[]> longLine(room > sizeof stack ? new char[room] : nullptr);
+    char* const line = longLine ? longLine.get() : stack;
+    const char* const end = WriteLine(line, file, diagnostic, message, colour);
+    out.append(line, static_cast<std::size_t>(end - line));
 }
 
 } // namespace
@@ -181,82 +176,6 @@ CheckResult ReadFailure(Channel::DataFile::Reason reason)
         Diagnostic::Error, 0, 0, result.messages.Copy(ReasonText(reason)), result.messages.Copy(ReasonCode(reason))};
     result.diagnostics.push_back(diagnostic);
     return result;
-}
-
-std::vector<int> CodePointColumns(const char* text, std::size_t utf8From, const std::vector<Diagnostic>& diagnostics)
-{
-    std::vector<int> columns(diagnostics.size(), 0);
-    // Line starts, as TinyXML ends lines: CR LF and LF CR end one.
-    std::vector<std::size_t> lineStarts{0};
-    for (std::size_t i = 0; text[i];) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            const char other = text[i] == '\r' ? '\n' : '\r';
-            i += text[i + 1] == other ? 2 : 1;
-            lineStarts.push_back(i);
-        } else {
-            ++i;
-        }
-    }
-    // Visit the reports by place, so that one cursor only moves forward.
-    std::vector<std::size_t> order(diagnostics.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::make_pair(diagnostics[a].line, diagnostics[a].column)
-            < std::make_pair(diagnostics[b].line, diagnostics[b].column);
-    });
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    int line = 0;
-    std::size_t at = 0;   // byte where TinyXML's next character starts
-    int tinyColumn = 0;   // TinyXML's column before it, 0-based
-    std::size_t cpAt = 0; // byte where the next code point starts
-    int codePoints = 0;   // code points before cpAt on the line
-    for (const std::size_t index : order) {
-        const Diagnostic& d = diagnostics[index];
-        if (d.line <= 0 || static_cast<std::size_t>(d.line) > lineStarts.size())
-            continue;
-        if (d.line != line || d.column - 1 < tinyColumn) {
-            line = d.line;
-            at = cpAt = lineStarts[static_cast<std::size_t>(line) - 1];
-            tinyColumn = codePoints = 0;
-            if (at == 0 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-                cpAt = 3; // the byte-order mark is no character of the line
-        }
-        // TinyXML's columns, up to the report's.
-        while (tinyColumn < d.column - 1 && text[at] && text[at] != '\r' && text[at] != '\n') {
-            const unsigned char c = byte(at);
-            const bool utf8 = utf8From != Channel::Doc::kNoOffset && at >= utf8From;
-            if (c == '\t') {
-                tinyColumn = (tinyColumn / 4 + 1) * 4;
-                ++at;
-            } else if (utf8 && c == 0xEF) {
-                // A byte-order mark and U+FFFE, U+FFFF take no column; a
-                // lead byte without two bytes after it takes none either.
-                if (!text[at + 1] || !text[at + 2]) {
-                    ++at;
-                    continue;
-                }
-                const unsigned char b1 = byte(at + 1), b2 = byte(at + 2);
-                const bool zeroWidth = (b1 == 0xBB && b2 == 0xBF) || (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF));
-                tinyColumn += zeroWidth ? 0 : 1;
-                at += 3;
-            } else if (utf8 && c >= 0xC2 && c <= 0xF4) {
-                at += c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                ++tinyColumn;
-            } else {
-                ++at;
-                ++tinyColumn;
-            }
-        }
-        // Code points up to the same byte.
-        std::uint32_t codePoint = 0;
-        while (cpAt < at && text[cpAt]) {
-            const std::size_t length = Channel::Utf8::Decode(text + cpAt, at - cpAt, codePoint);
-            cpAt += length == 0 ? 1 : length;
-            ++codePoints;
-        }
-        columns[index] = codePoints + 1;
-    }
-    return columns;
 }
 
 namespace {
@@ -355,13 +274,13 @@ std::string ReportsSarif(const std::vector<FileReport>& files, const std::string
     nlohmann::ordered_json results = nlohmann::ordered_json::array();
     for (const FileReport& file : files) {
         const std::string uri = file.input.standardInput ? "stdin" : RelativeUri(file.input.argument);
-        const std::vector<Diagnostic>& diagnostics = file.result.diagnostics;
-        for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-            const Diagnostic& d = diagnostics[i];
+        for (const Diagnostic& d : file.result.diagnostics) {
             addRule(std::string(d.code), "", "");
             nlohmann::ordered_json physical = {{"artifactLocation", {{"uri", uri}}}};
             if (d.line > 0) {
-                const int column = i < file.codePointColumns.size() ? file.codePointColumns[i] : d.column;
+                // Counted in code points when the checker placed the report
+                // in the text; a report made elsewhere keeps its column.
+                const int column = d.codePointColumn > 0 ? d.codePointColumn : d.column;
                 physical["region"] = {{"startLine", d.line}, {"startColumn", column}};
             }
             nlohmann::ordered_json result;

@@ -34,20 +34,7 @@ CheckResult ReadFailure(Channel::DataFile::Reason reason);
 struct FileReport {
     Input input;
     CheckResult result;
-    // Per diagnostic (for SARIF): its column counted in Unicode code points;
-    // empty when not counted.
-    std::vector<int> codePointColumns;
 };
-
-// The columns of the diagnostics, which count as TinyXML counts (a tab to
-// the next multiple of 4, one column per byte before `utf8From` and per
-// UTF-8 character from there on, a byte-order mark none), counted instead in
-// code points of the line as a UTF-8 reader sees it: one per well-formed
-// sequence, one per byte outside them, a tab one, the byte-order mark at
-// the start none. One forward pass over the text for all of them. `text` is
-// zero-terminated; utf8From is Channel::Doc::kNoOffset when TinyXML reads no
-// UTF-8.
-std::vector<int> CodePointColumns(const char* text, std::size_t utf8From, const std::vector<Diagnostic>& diagnostics);
 
 // {"files": [{"file", "loaded", "mainTypes", "groups", "subTypes",
 // "warnings", "errors", "reports": [{"code", "severity", "line", "column",

@@ -202,11 +202,6 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
             out.Flush();
             continue;
         }
-        if (format == Format::Sarif && text.Size() > 0) {
-            // Where TinyXML reads UTF-8, as the check found it, decides how
-            // it counts columns.
-            report.codePointColumns = chtypes::CodePointColumns(text.Text(), result.utf8From, result.diagnostics);
-        }
         reports.push_back(std::move(report));
     }
     if (format == Format::Json)

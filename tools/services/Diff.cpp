@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <unordered_map>
 
 #include <tinyxml.h>
 
 #include "channel/DocumentWalk.h"
+#include "channel/Load.h"
 #include "channel/PreparedText.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -535,14 +537,11 @@ bool ReadDocumentLines(Channel::Doc::PreparedText& text, DocumentLines& lines)
 
     lines.mainTypes.clear();
     TiXmlDocument document;
-    if (text.Parse(document).outcome != Channel::Doc::TextOutcome::Parsed)
-        return false;
-    const TiXmlElement* root = Channel::Doc::FindRoot(document);
-    if (root == nullptr)
-        return false;
     LineSink sink(lines);
-    Channel::Doc::WalkMainTypes(*root, sink);
-    return true;
+    const Channel::Doc::LoadReport report = Channel::Doc::Load(text, document, sink);
+    if (report.failure)
+        std::rethrow_exception(report.failure);
+    return report.outcome == Channel::Doc::LoadOutcome::Walked;
 }
 
 std::vector<Change> DiffStructure(CChannelTypeConfigInfo& old, CChannelTypeConfigInfo& now)

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// The kinds of report chtypes check makes: their codes, names, severities,
+// summaries and examples, as the SARIF rules and the README's table show them.
+#ifndef CHTYPES_REPORTKINDS_H
+#define CHTYPES_REPORTKINDS_H
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "CheckResult.h"
+
+namespace chtypes {
+
+// Every kind of report, each with a stable code. A code is "CT" and three
+// digits, grouped by what the report is about:
+//   CT0xx  the file and its text as a whole (the document is not read, or
+//          is read only in part)
+//   CT1xx  encodings: how TinyXML reads the bytes, and what that does to names
+//   CT2xx  elements: which ones are read as what, and duplicate ids
+//   CT3xx  attributes and what their values lose to the reading of references
+//   CT4xx  numbers: what the reading makes of a number text
+// A code never changes its meaning and is never reused; a new kind of report
+// gets a new code. ReportKinds() lists them all, for the SARIF rules and
+// the README's table.
+enum class Report {
+    CannotRead,         // CT001
+    WideEncoding,       // CT002
+    ZeroByte,           // CT003
+    ParseError,         // CT004
+    HiddenByUtf8,       // CT005
+    TooDeep,            // CT006
+    TooManyAttributes,  // CT007
+    NoRoot,             // CT008
+    DeclaredEncoding,   // CT101
+    CutReference,       // CT102
+    NameNotUtf8,        // CT103
+    LegacyEncoding,     // CT104
+    TopLevelElement,    // CT201
+    SecondRoot,         // CT202
+    MainTypeName,       // CT203
+    SkippedMainType,    // CT204
+    SkippedSubType,     // CT205
+    UnreadElement,      // CT206
+    InsideSubType,      // CT207
+    ReadUnderOtherName, // CT208
+    DuplicateTypeId,    // CT209
+    DuplicateSubTypeId, // CT210
+    UnreadAttribute,    // CT301
+    DroppedAmpersand,   // CT302
+    UnknownEntity,      // CT303
+    ZeroReference,      // CT304
+    NoDigits,           // CT401
+    OutOfRange,         // CT402
+    TrailingCharacters, // CT403
+    TypeIdBits,         // CT404
+    NotZeroOrOne        // CT405
+};
+
+// One kind of report, as the table of codes shows it.
+struct ReportKind {
+    const char* code;    // "CT102"
+    const char* name;    // a short kebab-case name, "cut-reference"
+    const char* summary; // one line: what is wrong
+    const char* example; // a piece of a document that gets this report
+    Report report;
+    Diagnostic::Severity severity;
+};
+
+// Every kind, in the order of their codes.
+const std::vector<ReportKind>& ReportKinds();
+
+// The kind of one report.
+const ReportKind& KindOf(Report report);
+
+// The code and severity of each report, in the order of Report: read for
+// every report made, the codes as views measured once.
+constexpr std::size_t kReportCount = static_cast<std::size_t>(Report::NotZeroOrOne) + 1;
+extern const std::array<std::string_view, kReportCount> kReportCodes;
+extern const std::array<Diagnostic::Severity, kReportCount> kReportSeverities;
+
+inline std::string_view CodeOf(Report report)
+{
+    return kReportCodes[static_cast<std::size_t>(report)];
+}
+
+inline Diagnostic::Severity SeverityOf(Report report)
+{
+    return kReportSeverities[static_cast<std::size_t>(report)];
+}
+
+} // namespace chtypes
+
+#endif
