@@ -5,8 +5,8 @@
 // whole document is built):
 //
 //   {                      an empty object is {}, an empty array []
-//     "key": "value",      a member per line, ", " never: "," ends the line
-//     "list": [
+//     "key": "value",      a member or element a line, all but the last
+//     "list": [            ending in ","; two spaces a level
 //       1,
 //       null
 //     ]
