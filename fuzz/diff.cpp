@@ -12,7 +12,7 @@
 #include <string>
 
 #include "AuthoringSupport.h"
-#include "Diff.h"
+#include "services/DiffFormat.h"
 
 using FuzzAuthoring::Expect;
 using FuzzAuthoring::SameText;

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "AuthoringSupport.h"
-#include "Import.h"
-#include "Print.h"
+#include "services/Import.h"
+#include "services/Print.h"
 
 using FuzzAuthoring::Expect;
 

@@ -32,12 +32,12 @@
 
 #include <tinyxml.h>
 
-#include "Check.h"
+#include "chtypes/Check.h"
 #include "channel/DocumentWalk.h"
 #include "channel/Load.h"
 #include "channel/PreparedText.h"
 #include "channel/TextCatalogue.h"
-#include "Print.h"
+#include "services/Print.h"
 #include "channel/ChannelTypeConfigInfo.h"
 #include "host/MSStringEx.h"
 #include "ScriptedHost.h"

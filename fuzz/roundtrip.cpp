@@ -10,10 +10,10 @@
 #include <string>
 
 #include "AuthoringSupport.h"
-#include "Diff.h"
-#include "Export.h"
-#include "Import.h"
-#include "Print.h"
+#include "services/Diff.h"
+#include "services/Export.h"
+#include "services/Import.h"
+#include "services/Print.h"
 
 using FuzzAuthoring::Expect;
 

@@ -89,7 +89,7 @@ started=$SECONDS
 cppcheck_rc=0
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
     --std=c++17 --language=c++ -j "$jobs" --quiet \
-    -I include -I src -I src/channel -I tools/chtypes \
+    -I include -I src -I src/channel -I tools -I tools/chtypes -I tools/services \
     --suppress=missingIncludeSystem --suppressions-list=scripts/cppcheck.supp \
     --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
     src include tools >"$logs/cppcheck.log" 2>&1 || cppcheck_rc=$?

@@ -23,6 +23,7 @@ namespace {
 
 const std::string kSample = CHTYPES_SAMPLE;
 const std::string kDocuments = std::string(CHTYPES_TEST_DIR) + "/documents/";
+const std::string kGolden = std::string(CHTYPES_TEST_DIR) + "/golden/";
 
 // A directory of its own for each test, removed afterwards.
 class Scratch {
@@ -36,6 +37,7 @@ public:
         fs::create_directories(dir_);
     }
     ~Scratch() { fs::remove_all(dir_); }
+    std::string Dir() const { return dir_.string(); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
@@ -490,6 +492,39 @@ TEST(ChtypesDiff, JsonGivesEachKindItsTypedValues)
         {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "newLine": 9},
         {"change": "mainTypeMoved", "typeId": 2, "occurrence": 1, "old": 3, "new": 1, "oldLine": 7, "newLine": 2}
     ])"));
+}
+
+// The golden documents are the bytes that nlohmann::json's dump wrote
+// (ensure_ascii) before diff's JSON was streamed: the same bytes, not only
+// the same value, names past ASCII included.
+TEST(ChtypesDiff, JsonIsTheGoldenBytes)
+{
+    struct Case {
+        const char* golden;
+        std::string files; // FILES-old.xml and FILES-new.xml, as the golden names them
+        std::string old, now;
+        bool lookups;
+    };
+    const Case cases[] = {
+        {"diff-every-kind.json", "every", kEveryKindOld, kEveryKindNew, false},
+        {"diff-sample.json", "sample", ReadText(kSample), ChangedSample(), false},
+        {"diff-sample-lookups.json", "sample", ReadText(kSample), ChangedSample(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        Scratch scratch;
+        scratch.Write(c.files + "-old.xml", c.old);
+        scratch.Write(c.files + "-new.xml", c.now);
+        std::vector<std::string> args = {"diff", "--format=json", c.files + "-old.xml", c.files + "-new.xml"};
+        if (c.lookups)
+            args.insert(args.begin() + 1, "--lookups");
+        ToolOptions options;
+        options.workDir = scratch.Dir();
+        const ToolRun run = RunTool(args, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, ReadText(kGolden + c.golden));
+    }
 }
 
 // An empty name is a name: a group without one is not the unnamed group, and

@@ -21,9 +21,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "Check.h"
-#include "EncodingAdvice.h"
-#include "Positions.h"
+#include "chtypes/Check.h"
+#include "chtypes/Positions.h"
+#include "services/EncodingAdvice.h"
 #include "channel/PreparedText.h"
 #include "channel/ShapeScan.h"
 

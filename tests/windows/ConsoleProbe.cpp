@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ChtypesProcess.h"
-#include "Console.h"
+#include "chtypes/Console.h"
 
 namespace {
 

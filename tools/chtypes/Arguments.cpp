@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Arguments.h"
+#include "chtypes/Arguments.h"
 
 #if defined(_WIN32)
 #  include <windows.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Authoring.h"
+#include "chtypes/Authoring.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,16 +8,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Check.h"
-#include "Console.h"
-#include "Diff.h"
-#include "Export.h"
-#include "Import.h"
-#include "Input.h"
+#include "chtypes/Check.h"
+#include "chtypes/Console.h"
+#include "services/DiffFormat.h"
+#include "services/Export.h"
+#include "services/Import.h"
+#include "chtypes/Input.h"
 #include "channel/PreparedText.h"
-#include "Print.h"
-#include "Report.h"
-#include "Terminal.h"
+#include "services/Print.h"
+#include "chtypes/Report.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Console.h"
+#include "chtypes/Console.h"
 
 #include <algorithm>
 

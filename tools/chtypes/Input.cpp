@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "Input.h"
+#include "chtypes/Input.h"
 
 #include <cstddef>
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
 
-#include "Check.h"
-#include "Report.h"
+#include "chtypes/Check.h"
+#include "chtypes/Report.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/PreparedText.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Terminal.h"
+#include "chtypes/Terminal.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "Console.h"
+#include "chtypes/Console.h"
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -100,36 +100,15 @@ void FlushStandardOutput()
         throw WriteError(errno);
 }
 
-BlockWriter::BlockWriter(std::FILE* stream) : m_stream(stream)
+StreamWriter::StreamWriter(std::FILE* stream)
+    : BlockWriter([stream](const std::string& block) { Write(stream, block); })
 {
-    m_text.reserve(kBlock + 4096);
-}
-
-BlockWriter::BlockWriter(std::string& sink) : m_sink(&sink) {}
-
-void BlockWriter::Flush()
-{
-    if (m_sink != nullptr)
-        m_sink->append(m_text);
-    else
-        Write(m_stream, m_text);
-    m_text.clear();
 }
 
 ColourMode& ColourSetting()
 {
     static ColourMode mode = ColourMode::Auto;
     return mode;
-}
-
-Colours::Colours(bool on)
-    : bold(on ? "\033[1m" : ""),
-      dim(on ? "\033[2m" : ""),
-      group(on ? "\033[36m" : ""),
-      warning(on ? "\033[33m" : ""),
-      error(on ? "\033[31m" : ""),
-      reset(on ? "\033[0m" : "")
-{
 }
 
 } // namespace chtypes

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// What chtypes needs from the process's terminal: its streams, colour and
-// the one-line messages.
+// What chtypes needs from the process's terminal: its streams, whether to
+// colour, and the one-line messages.
 #ifndef CHTYPES_TERMINAL_H
 #define CHTYPES_TERMINAL_H
 
-#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include "services/Colours.h"
+#include "services/Output.h"
 
 namespace chtypes {
 
@@ -44,37 +46,10 @@ void PrintWarning(const std::string& message);
 // Flushes stdout; throws WriteError when what it holds cannot be written.
 void FlushStandardOutput();
 
-// Output gathered into blocks of about 64 KiB, each written with Write:
-// memory stays bounded however much is printed. Append, then Flush at the end.
-class BlockWriter {
+// A BlockWriter whose blocks go to the stream through Write.
+class StreamWriter : public BlockWriter {
 public:
-    explicit BlockWriter(std::FILE* stream);
-    // Collects into `sink` instead of writing to a stream.
-    explicit BlockWriter(std::string& sink);
-    std::string& Text() { return m_text; } // append here, then call Spill
-    void Spill()
-    {
-        if (m_text.size() >= kBlock)
-            Flush();
-    }
-    void Flush();
-
-private:
-    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
-    std::FILE* m_stream = nullptr;
-    std::string* m_sink = nullptr;
-    std::string m_text;
-};
-
-// ANSI colour codes; empty when colour is off.
-struct Colours {
-    explicit Colours(bool on);
-    const char* bold;
-    const char* dim;
-    const char* group;
-    const char* warning;
-    const char* error;
-    const char* reset;
+    explicit StreamWriter(std::FILE* stream);
 };
 
 } // namespace chtypes

@@ -10,13 +10,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Arguments.h"
-#include "Authoring.h"
-#include "Check.h"
-#include "Input.h"
-#include "Print.h"
-#include "Report.h"
-#include "Terminal.h"
+#include "chtypes/Arguments.h"
+#include "chtypes/Authoring.h"
+#include "chtypes/Check.h"
+#include "chtypes/Input.h"
+#include "services/Print.h"
+#include "chtypes/Report.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -108,14 +108,12 @@ int RunList(const std::string& fileOption, bool json, bool strict)
     document.input = chtypes::DocumentInput(fileOption);
     if (!chtypes::LoadDocument(document))
         return 1;
-    if (json) {
-        chtypes::BlockWriter out(stdout);
+    chtypes::StreamWriter out(stdout);
+    if (json)
         chtypes::WriteCatalogueJson(document.catalogue, out);
-    } else {
-        chtypes::Write(stdout,
-            chtypes::CatalogueTree(
-                document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()))));
-    }
+    else
+        chtypes::WriteCatalogueTree(
+            document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting())), out);
     chtypes::FlushStandardOutput();
     return NotAsWritten(document.input.shown, document.result.Warnings(), strict);
 }
@@ -193,7 +191,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
         warned = warned || result.Warnings() > 0;
         if (format == Format::Text) {
             // Written in blocks as the lines are made.
-            chtypes::BlockWriter out(stdout);
+            chtypes::StreamWriter out(stdout);
             for (const chtypes::Diagnostic& d : result.diagnostics) {
                 chtypes::AppendDiagnostic(out.Text(), report.input.shown, d, &colours);
                 out.Text() += '\n';

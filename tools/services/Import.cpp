@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "Import.h"
+#include "services/Import.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
-#include "Export.h"
+#include "services/Export.h"
 #include "base/Escape.h"
 
 namespace chtypes {
@@ -42,15 +44,12 @@ public:
     void OnlyMembers(const Json& object, const std::string& path, std::initializer_list<const char*> known)
     {
         for (auto it = object.begin(); it != object.end(); ++it) {
-            bool found = false;
+            if (std::find(known.begin(), known.end(), it.key()) != known.end())
+                continue;
             std::string list;
-            for (const char* k : known) {
-                found = found || it.key() == k;
-                list += list.empty() ? "" : ", ";
-                list += k;
-            }
-            if (!found)
-                Error(Join(path, it.key()), "unexpected member (expected only " + list + ")");
+            for (const char* k : known)
+                list += (list.empty() ? "" : ", ") + std::string(k);
+            Error(Join(path, it.key()), "unexpected member (expected only " + list + ")");
         }
     }
 
@@ -247,14 +246,10 @@ void MainType(Checker& check, XmlWriter* writer, const Json& type, const std::st
 // Line and column (1-based, in bytes) of a byte offset.
 void Position(const std::string& text, std::size_t offset, int& line, int& column)
 {
-    line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
+    const std::string_view before(text.data(), std::min(offset, text.size()));
+    line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t newline = before.rfind('\n');
+    const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
     column = static_cast<int>(offset - lineStart) + 1;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Export.h"
+#include "services/Export.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cwchar>
 
@@ -80,13 +82,11 @@ void AppendAttributeValue(std::string& out, const std::string& utf8)
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
             // Runs of plain ASCII go out as they are.
-            std::size_t j = i;
-            while (j < n) {
-                const unsigned char u = static_cast<unsigned char>(utf8[j]);
-                if (u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"')
-                    break;
-                ++j;
-            }
+            const auto run = std::find_if(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.end(), [](char c) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                return u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"';
+            });
+            std::size_t j = static_cast<std::size_t>(run - utf8.begin());
             out.append(utf8, i, j - i);
             if (j == i) {
                 if (!AppendAscii(out, static_cast<char>(lead)))

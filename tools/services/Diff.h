@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // chtypes diff: what changes for clients between two catalogues, each as the
-// loader built it.
-#ifndef CHTYPES_DIFF_H
-#define CHTYPES_DIFF_H
+// loader built it. Its text and JSON forms are in services/DiffFormat.h.
+#ifndef CHTYPES_SERVICES_DIFF_H
+#define CHTYPES_SERVICES_DIFF_H
 
 #include <cstdint>
 #include <optional>
@@ -101,18 +101,6 @@ std::vector<Change> DiffStructure(Channel::CChannelTypeConfigInfo& old, Channel:
 // that differs, over the type ids of either catalogue and the sub-type ids
 // under them.
 std::vector<Change> DiffLookups(Channel::CChannelTypeConfigInfo& old, Channel::CChannelTypeConfigInfo& now);
-
-struct DiffSide {
-    std::string shown;                    // the file name for messages
-    const DocumentLines* lines = nullptr; // may be null
-};
-
-// One change per line, "OLD:LINE: NEW:LINE: type 3: renamed "a" to "b"",
-// everything from a document escaped.
-std::string FormatDiffText(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now);
-
-// {"old": ..., "new": ..., "changes": [...]}, ASCII only.
-std::string FormatDiffJson(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now);
 
 } // namespace chtypes
 

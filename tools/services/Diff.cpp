@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "Diff.h"
+#include "services/Diff.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <exception>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
 #include <tinyxml.h>
 
 #include "channel/DocumentWalk.h"
 #include "channel/Load.h"
 #include "channel/PreparedText.h"
-#include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
@@ -486,197 +484,6 @@ Change Lookup(Change::Kind kind, unsigned typeId, const wchar_t* before, const w
     return c;
 }
 
-// --- Formatting ---------------------------------------------------------------
-
-std::string TypeLabel(const Change& c)
-{
-    std::string label = "type " + std::to_string(c.typeId);
-    if (c.typeOccurrence > 1)
-        label += " (duplicate " + std::to_string(c.typeOccurrence) + ")";
-    return label;
-}
-
-std::string SubLabel(const Change& c)
-{
-    std::string label = "sub-type " + std::to_string(c.subTypeId);
-    if (c.subTypeOccurrence > 1)
-        label += " (duplicate " + std::to_string(c.subTypeOccurrence) + ")";
-    return label;
-}
-
-// A name quoted for display; "(none)" for a lookup's miss.
-std::string Quoted(const std::optional<std::string>& name)
-{
-    return name ? Channel::Escape::Quoted(*name) : std::string("(none)");
-}
-
-std::string GroupText(const std::optional<std::string>& name)
-{
-    return name ? "group " + Channel::Escape::Quoted(*name) : std::string("the unnamed group");
-}
-
-std::string Classification(bool classified)
-{
-    return classified ? "classified" : "not classified";
-}
-
-std::string Message(const Change& c)
-{
-    const std::string type = TypeLabel(c);
-    const std::string group = "group " + std::to_string(c.group);
-    switch (c.kind) {
-    case Change::MainTypeAdded:
-        return type + ": added " + Quoted(c.newName);
-    case Change::MainTypeRemoved:
-        return type + ": removed " + Quoted(c.oldName);
-    case Change::MainTypeMoved:
-        return type + ": moved from position " + std::to_string(c.old.main + 1) + " to "
-            + std::to_string(c.now.main + 1);
-    case Change::MainTypeRenamed:
-        return type + ": renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
-    case Change::DefaultItemChanged:
-        return type + ": default item " + std::to_string(c.oldDefault) + " changed to " + std::to_string(c.newDefault);
-    case Change::ClassificationChanged:
-        return type + ": " + Classification(c.oldClassified) + ", now " + Classification(c.newClassified);
-    case Change::GroupAdded:
-        return type + ": " + group + " added " + Quoted(c.newName);
-    case Change::GroupRemoved:
-        return type + ": " + group + " removed " + Quoted(c.oldName);
-    case Change::GroupRenamed:
-        return type + ": " + group + " renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
-    case Change::SubTypeAdded:
-        return type + ": " + SubLabel(c) + " added " + Quoted(c.newName) + " in " + GroupText(c.newGroup);
-    case Change::SubTypeRemoved:
-        return type + ": " + SubLabel(c) + " removed " + Quoted(c.oldName) + " from " + GroupText(c.oldGroup);
-    case Change::SubTypeRenamed:
-        return type + ": " + SubLabel(c) + " renamed " + Quoted(c.oldName) + " to " + Quoted(c.newName);
-    case Change::SubTypeMoved:
-        return type + ": " + SubLabel(c) + " moved from " + GroupText(c.oldGroup) + " to " + GroupText(c.newGroup);
-    case Change::SubTypeReordered:
-        return type + ": " + SubLabel(c) + " moved within its group from position " + std::to_string(c.old.sub + 1)
-            + " to " + std::to_string(c.now.sub + 1);
-    case Change::LookupMainTypeName:
-        return "GetMainTypeName(" + std::to_string(c.typeId) + "): " + Quoted(c.oldName) + " -> " + Quoted(c.newName);
-    case Change::LookupSubTypeName:
-        return "GetSubTypeName(" + std::to_string(c.typeId) + ", " + std::to_string(c.subTypeId)
-            + "): " + Quoted(c.oldName) + " -> " + Quoted(c.newName);
-    case Change::LookupDefaultId:
-        return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + std::to_string(c.oldDefault) + " -> "
-            + std::to_string(c.newDefault);
-    }
-    return std::string();
-}
-
-const char* KindName(Change::Kind kind)
-{
-    switch (kind) {
-    case Change::MainTypeAdded:
-        return "mainTypeAdded";
-    case Change::MainTypeRemoved:
-        return "mainTypeRemoved";
-    case Change::MainTypeMoved:
-        return "mainTypeMoved";
-    case Change::MainTypeRenamed:
-        return "mainTypeRenamed";
-    case Change::DefaultItemChanged:
-        return "defaultItemChanged";
-    case Change::ClassificationChanged:
-        return "classificationChanged";
-    case Change::GroupAdded:
-        return "groupAdded";
-    case Change::GroupRemoved:
-        return "groupRemoved";
-    case Change::GroupRenamed:
-        return "groupRenamed";
-    case Change::SubTypeAdded:
-        return "subTypeAdded";
-    case Change::SubTypeRemoved:
-        return "subTypeRemoved";
-    case Change::SubTypeRenamed:
-        return "subTypeRenamed";
-    case Change::SubTypeMoved:
-        return "subTypeMoved";
-    case Change::SubTypeReordered:
-        return "subTypeReordered";
-    case Change::LookupMainTypeName:
-        return "GetMainTypeName";
-    case Change::LookupSubTypeName:
-        return "GetSubTypeName";
-    case Change::LookupDefaultId:
-        return "GetMainTypeDefaultID";
-    }
-    return "";
-}
-
-bool IsLookup(Change::Kind kind)
-{
-    return kind == Change::LookupMainTypeName || kind == Change::LookupSubTypeName || kind == Change::LookupDefaultId;
-}
-
-bool HasSubType(Change::Kind kind)
-{
-    return kind == Change::SubTypeAdded || kind == Change::SubTypeRemoved || kind == Change::SubTypeRenamed
-        || kind == Change::SubTypeMoved || kind == Change::SubTypeReordered || kind == Change::LookupSubTypeName;
-}
-
-using Json = nlohmann::ordered_json;
-
-// A name, or null where there is none (a lookup's miss, the unnamed group).
-Json NameValue(const std::optional<std::string>& name)
-{
-    return name ? Json(*name) : Json(nullptr);
-}
-
-// What the change is about in a JSON entry: "name" (and "group") for what
-// only one side has, "old" and "new" for the rest.
-void AddValues(const Change& c, Json& entry)
-{
-    const auto both = [&](Json before, Json after) {
-        entry["old"] = std::move(before);
-        entry["new"] = std::move(after);
-    };
-    switch (c.kind) {
-    case Change::MainTypeAdded:
-    case Change::GroupAdded:
-        entry["name"] = NameValue(c.newName);
-        return;
-    case Change::MainTypeRemoved:
-    case Change::GroupRemoved:
-        entry["name"] = NameValue(c.oldName);
-        return;
-    case Change::SubTypeAdded:
-        entry["name"] = NameValue(c.newName);
-        entry["group"] = NameValue(c.newGroup);
-        return;
-    case Change::SubTypeRemoved:
-        entry["name"] = NameValue(c.oldName);
-        entry["group"] = NameValue(c.oldGroup);
-        return;
-    case Change::MainTypeMoved:
-        return both(c.old.main + 1, c.now.main + 1);
-    case Change::SubTypeReordered:
-        return both(c.old.sub + 1, c.now.sub + 1);
-    case Change::DefaultItemChanged:
-    case Change::LookupDefaultId:
-        return both(c.oldDefault, c.newDefault);
-    case Change::ClassificationChanged:
-        return both(c.oldClassified, c.newClassified);
-    case Change::SubTypeMoved:
-        return both(NameValue(c.oldGroup), NameValue(c.newGroup));
-    case Change::MainTypeRenamed:
-    case Change::GroupRenamed:
-    case Change::SubTypeRenamed:
-    case Change::LookupMainTypeName:
-    case Change::LookupSubTypeName:
-        return both(NameValue(c.oldName), NameValue(c.newName));
-    }
-}
-
-int LineOf(const DiffSide& side, const CatalogueRef& ref)
-{
-    return side.lines != nullptr && ref.main >= 0 ? side.lines->Line(ref) : 0;
-}
-
 } // namespace
 
 int DocumentLines::Line(const CatalogueRef& ref) const
@@ -778,49 +585,6 @@ std::vector<Change> DiffLookups(CChannelTypeConfigInfo& old, CChannelTypeConfigI
         if (a.SubName(key) == nullptr)
             subChange(key);
     return changes;
-}
-
-std::string FormatDiffText(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now)
-{
-    std::string out;
-    for (const Change& c : changes) {
-        const int oldLine = LineOf(old, c.old);
-        const int newLine = LineOf(now, c.now);
-        if (oldLine > 0)
-            out += old.shown + ":" + std::to_string(oldLine) + ": ";
-        if (newLine > 0)
-            out += now.shown + ":" + std::to_string(newLine) + ": ";
-        out += Message(c);
-        out += '\n';
-    }
-    return out;
-}
-
-std::string FormatDiffJson(const std::vector<Change>& changes, const DiffSide& old, const DiffSide& now)
-{
-    Json list = Json::array();
-    for (const Change& c : changes) {
-        Json entry = {{"change", KindName(c.kind)}, {"typeId", c.typeId}};
-        if (!IsLookup(c.kind))
-            entry["occurrence"] = c.typeOccurrence;
-        if (HasSubType(c.kind)) {
-            entry["subTypeId"] = c.subTypeId;
-            if (!IsLookup(c.kind))
-                entry["subTypeOccurrence"] = c.subTypeOccurrence;
-        }
-        if (c.kind == Change::GroupAdded || c.kind == Change::GroupRemoved || c.kind == Change::GroupRenamed)
-            entry["group"] = c.group;
-        AddValues(c, entry);
-        const int oldLine = LineOf(old, c.old);
-        const int newLine = LineOf(now, c.now);
-        if (oldLine > 0)
-            entry["oldLine"] = oldLine;
-        if (newLine > 0)
-            entry["newLine"] = newLine;
-        list.push_back(std::move(entry));
-    }
-    const Json document = {{"old", old.shown}, {"new", now.shown}, {"changes", std::move(list)}};
-    return document.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
 } // namespace chtypes

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which encoding a file is probably in, and how to convert it.
-#include "EncodingAdvice.h"
+#include "services/EncodingAdvice.h"
 
 #include <algorithm>
 #include <cstring>
