@@ -40,12 +40,15 @@ void CheckNotParsed(Checker& checker, const Doc::TextReport& report, const TiXml
             std::string("TinyXML: ") + document.ErrorDesc());
         // In UTF-8 text TinyXML takes a lead byte and the bytes after it as
         // one character, whatever they are: a bad byte can swallow a quote.
-        const char* const utf8 = text + report.shape.encodingOffset;
-        std::size_t bad = 0;
-        if (report.shape.encoding == Doc::TextEncoding::Utf8 && !Channel::Utf8::IsValid(utf8, std::strlen(utf8), &bad))
-            checker.AddAtOffset(Report::HiddenByUtf8, report.shape.encodingOffset + bad,
-                "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
-                "character, which can hide a quote or a '>'");
+        // The offset is only a place in the text when TinyXML reads UTF-8.
+        if (report.shape.encoding == Doc::TextEncoding::Utf8) {
+            const char* const utf8 = text + report.shape.encodingOffset;
+            std::size_t bad = 0;
+            if (!Channel::Utf8::IsValid(utf8, std::strlen(utf8), &bad))
+                checker.AddAtOffset(Report::HiddenByUtf8, report.shape.encodingOffset + bad,
+                    "invalid UTF-8: TinyXML reads this byte and the bytes after it as one "
+                    "character, which can hide a quote or a '>'");
+        }
         checker.CheckDeclaredEncoding(Doc::FindDeclaration(document), report.length);
         break;
     }
