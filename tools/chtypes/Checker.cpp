@@ -88,7 +88,7 @@ void Checker::Add(Report report, const Place& place, Stored message)
         ++m_unplaced;
 }
 
-void Checker::AddAtOffset(Report report, std::size_t offset, Stored message)
+void Checker::AddAtOffset(Report report, std::size_t offset, const Stored& message)
 {
     Add(report, m_positions->AtOffset(offset), message);
 }
@@ -104,7 +104,7 @@ void Checker::AddAtLine(Report report, int line, int column, std::string_view me
     Add(report, Place{Diagnostic::kUnknownOffset, line, column, 0, 0, 0}, Stored{m_result.messages.Copy(message)});
 }
 
-void Checker::AddAtNode(Report report, const TiXmlBase& where, Stored message)
+void Checker::AddAtNode(Report report, const TiXmlBase& where, const Stored& message)
 {
     Add(report, Place{Diagnostic::kUnknownOffset, where.Row(), where.Column(), 0, 0, 0}, message);
 }

@@ -45,10 +45,10 @@ public:
     // Reports at a byte offset (after Scanned), at TinyXML's line and
     // column, at a node's, or without a place (line 0). Any message other
     // than a Stored one is copied into the result's storage.
-    void AddAtOffset(Report report, std::size_t offset, Stored message);
+    void AddAtOffset(Report report, std::size_t offset, const Stored& message);
     void AddAtOffset(Report report, std::size_t offset, std::string_view message);
     void AddAtLine(Report report, int line, int column, std::string_view message);
-    void AddAtNode(Report report, const TiXmlBase& where, Stored message);
+    void AddAtNode(Report report, const TiXmlBase& where, const Stored& message);
     void AddAtNode(Report report, const TiXmlBase& where, std::string_view message);
 
     // After a walk to its end: the counts of what the loader builds, and

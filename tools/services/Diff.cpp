@@ -380,7 +380,9 @@ private:
             changes_.push_back(std::move(c));
             return;
         }
-        const std::size_t slot = static_cast<std::size_t>(sub.group + 1);
+        // Slot 0 is the unnamed group (-1), slot k + 1 the named group k.
+        const int group = sub.group + 1;
+        const auto slot = static_cast<std::size_t>(group);
         stayedOld_[slot].push_back(was.sub);
         stayedNow_[slot].push_back(static_cast<int>(k));
     }

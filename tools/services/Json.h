@@ -155,7 +155,7 @@ private:
     int m_depth = 0;
     bool m_first = true; // nothing yet in the object or array open now
     bool m_afterKey = false;
-    char m_stage[256];
+    char m_stage[256] = {};
     std::size_t m_staged = 0;
 };
 
