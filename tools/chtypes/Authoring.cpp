@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "chtypes/Console.h"
 #include "services/DiffFormat.h"
 #include "services/Export.h"

@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "chtypes/Report.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"

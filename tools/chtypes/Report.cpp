@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Report.h"
+#include "chtypes/Report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Terminal.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Check.h"
-#include "Input.h"
+#include "services/Check.h"
+#include "chtypes/Input.h"
 
 namespace chtypes {
 

@@ -12,7 +12,7 @@
 
 #include "chtypes/Arguments.h"
 #include "chtypes/Authoring.h"
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "chtypes/Input.h"
 #include "services/Print.h"
 #include "chtypes/Report.h"

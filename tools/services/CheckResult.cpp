@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CheckResult.h"
+#include "services/CheckResult.h"
 
 #include <algorithm>
 #include <utility>

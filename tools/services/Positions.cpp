@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Positions.h"
+#include "services/Positions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,7 +141,8 @@ void Positions::StepBefore(std::size_t end, int column)
     while (at < end && col < column) {
         // Printable ASCII, most of any text, a run at a time: one column and
         // one code point a byte.
-        const std::size_t run = Channel::Escape::PrintableAsciiRun(m_text + at, std::min<std::size_t>(end - at, column - col));
+        const std::size_t run
+            = Channel::Escape::PrintableAsciiRun(m_text + at, std::min<std::size_t>(end - at, column - col));
         if (run != 0) {
             at += run;
             col += static_cast<int>(run);
