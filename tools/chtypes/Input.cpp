@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "services/Check.h"
-#include "chtypes/Report.h"
+#include "chtypes/Reporting.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/PreparedText.h"

@@ -43,6 +43,11 @@ int CheckResult::Warnings() const
         diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
 }
 
+int CheckResult::Errors() const
+{
+    return static_cast<int>(diagnostics.size()) - Warnings();
+}
+
 // Stable, by line and column. The reports come in a few runs, each in
 // document order already (those the scan places, those of the tree walk,
 // the duplicates): merging neighbouring runs costs a pass per halving of

@@ -73,6 +73,7 @@ struct CheckResult {
     MessageStore messages;
 
     int Warnings() const;
+    int Errors() const;
 
     CheckResult() = default;
     // A copy holds copies of the messages, in storage of its own.
