@@ -32,7 +32,7 @@
 
 #include <tinyxml.h>
 
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "channel/DocumentWalk.h"
 #include "channel/Load.h"
 #include "channel/PreparedText.h"

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "chtypes/Check.h"
-#include "chtypes/Positions.h"
+#include "services/Check.h"
+#include "services/Positions.h"
 #include "services/EncodingAdvice.h"
 #include "channel/PreparedText.h"
 #include "channel/ShapeScan.h"

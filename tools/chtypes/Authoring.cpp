@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "chtypes/Console.h"
 #include "services/DiffFormat.h"
 #include "services/Export.h"
@@ -16,7 +16,7 @@
 #include "chtypes/Input.h"
 #include "channel/PreparedText.h"
 #include "services/Print.h"
-#include "chtypes/Report.h"
+#include "chtypes/Reporting.h"
 #include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"

@@ -6,8 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "chtypes/Check.h"
-#include "chtypes/Report.h"
+#include "services/Check.h"
+#include "chtypes/Reporting.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/PreparedText.h"

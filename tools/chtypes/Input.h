@@ -10,7 +10,7 @@
 #include "base/DataFile.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
-#include "chtypes/Check.h"
+#include "services/Check.h"
 
 namespace CLI {
 class Validator;

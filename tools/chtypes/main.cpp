@@ -12,10 +12,11 @@
 
 #include "chtypes/Arguments.h"
 #include "chtypes/Authoring.h"
-#include "chtypes/Check.h"
+#include "services/Check.h"
 #include "chtypes/Input.h"
 #include "services/Print.h"
-#include "chtypes/Report.h"
+#include "chtypes/Reporting.h"
+#include "services/Reports.h"
 #include "chtypes/Terminal.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
@@ -182,10 +183,12 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
     std::vector<chtypes::FileReport> reports;
     for (const std::string& file : files) {
         // Read as the library reads its data file, then the same prepared text.
+        const chtypes::Input input = chtypes::FileInput(file);
         chtypes::FileReport report;
-        report.input = chtypes::FileInput(file);
+        report.shown = input.shown;
+        report.path = input.standardInput ? std::string() : input.argument;
         Channel::Doc::PreparedText text;
-        report.result = chtypes::ReadAndCheck(report.input, text);
+        report.result = chtypes::ReadAndCheck(input, text);
         const chtypes::CheckResult& result = report.result;
         failed = failed || !result.loaded;
         warned = warned || result.Warnings() > 0;
@@ -193,21 +196,24 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
             // Written in blocks as the lines are made.
             chtypes::StreamWriter out(stdout);
             for (const chtypes::Diagnostic& d : result.diagnostics) {
-                chtypes::AppendDiagnostic(out.Text(), report.input.shown, d, &colours);
+                chtypes::AppendDiagnostic(out.Text(), report.shown, d, &colours);
                 out.Text() += '\n';
                 out.Spill();
             }
             if (result.loaded && !quiet)
-                out.Text() += chtypes::FormatSummary(report.input.shown, result) + "\n";
+                out.Text() += chtypes::FormatSummary(report.shown, result) + "\n";
             out.Flush();
             continue;
         }
         reports.push_back(std::move(report));
     }
-    if (format == Format::Json)
-        chtypes::Write(stdout, chtypes::ReportsJson(reports));
-    else if (format == Format::Sarif)
-        chtypes::Write(stdout, chtypes::ReportsSarif(reports, Version()));
+    if (format != Format::Text) {
+        chtypes::StreamWriter out(stdout);
+        if (format == Format::Json)
+            chtypes::ReportsJson(out, reports);
+        else
+            chtypes::ReportsSarif(out, reports, Version());
+    }
     return failed || (strict && warned) ? 1 : 0;
 }
 

@@ -2,8 +2,8 @@
 // What the shape scan finds in element values that waits for the walk: the
 // value faults, told only for the attributes the walk reads, and the
 // character references cut to a zero byte, which give way to such a fault.
-#ifndef CHTYPES_SCANFINDINGS_H
-#define CHTYPES_SCANFINDINGS_H
+#ifndef CHTYPES_SERVICES_SCANFINDINGS_H
+#define CHTYPES_SERVICES_SCANFINDINGS_H
 
 #include <cstddef>
 #include <cstdint>

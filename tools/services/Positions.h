@@ -2,8 +2,8 @@
 // Where a report points, counted every way a reader of the reports counts:
 // TinyXML's line and column (what chtypes prints), the byte offset, and the
 // column in bytes, code points and UTF-16 units (SARIF, editors).
-#ifndef CHTYPES_POSITIONS_H
-#define CHTYPES_POSITIONS_H
+#ifndef CHTYPES_SERVICES_POSITIONS_H
+#define CHTYPES_SERVICES_POSITIONS_H
 
 #include <cstddef>
 #include <vector>

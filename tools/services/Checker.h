@@ -2,8 +2,8 @@
 // chtypes check proper: a sink of the document walk that explains, as
 // reports, everything the reading skips or never reads and what it makes
 // of the values it reads, and what the shape scan found in those values.
-#ifndef CHTYPES_CHECKER_H
-#define CHTYPES_CHECKER_H
+#ifndef CHTYPES_SERVICES_CHECKER_H
+#define CHTYPES_SERVICES_CHECKER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +16,10 @@
 
 #include "channel/DocumentWalk.h"
 #include "channel/ShapeScan.h"
-#include "CheckResult.h"
-#include "Positions.h"
-#include "ReportKinds.h"
-#include "ScanFindings.h"
+#include "services/CheckResult.h"
+#include "services/Positions.h"
+#include "services/ReportKinds.h"
+#include "services/ScanFindings.h"
 
 namespace chtypes {
 

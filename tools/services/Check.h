@@ -2,17 +2,17 @@
 // chtypes check: reads a channel type document with the loader's own reading
 // rules and explains everything those rules skip or never read.
 //
-// The parts: ReportKinds.h (the kinds of report and their codes),
+// The parts (in services/): ReportKinds.h (the kinds of report and their codes),
 // CheckResult.h (a report and a check's result), Positions.h (where a
 // report points), ScanFindings.h (what the shape scan finds in values),
 // Checker.h (the sink of the document walk that makes the reports).
-#ifndef CHTYPES_CHECK_H
-#define CHTYPES_CHECK_H
+#ifndef CHTYPES_SERVICES_CHECK_H
+#define CHTYPES_SERVICES_CHECK_H
 
 #include <string>
 
-#include "CheckResult.h"
-#include "ReportKinds.h"
+#include "services/CheckResult.h"
+#include "services/ReportKinds.h"
 
 namespace Channel {
 namespace Doc {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Checker.h"
+#include "services/Checker.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <tinyxml.h>
 
 #include "channel/Numbers.h"
-#include "EncodingAdvice.h"
-#include "ReportText.h"
+#include "services/EncodingAdvice.h"
+#include "services/MessageText.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pieces of the checker's messages: document text as a message shows it.
-#ifndef CHTYPES_REPORTTEXT_H
-#define CHTYPES_REPORTTEXT_H
+#ifndef CHTYPES_SERVICES_MESSAGETEXT_H
+#define CHTYPES_SERVICES_MESSAGETEXT_H
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ReportText.h"
+#include "services/MessageText.h"
 
 #include <cstring>
 

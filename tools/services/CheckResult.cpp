@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CheckResult.h"
+#include "services/CheckResult.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,6 +41,11 @@ int CheckResult::Warnings() const
 {
     return static_cast<int>(std::count_if(
         diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::Warning; }));
+}
+
+int CheckResult::Errors() const
+{
+    return static_cast<int>(diagnostics.size()) - Warnings();
 }
 
 // Stable, by line and column. The reports come in a few runs, each in

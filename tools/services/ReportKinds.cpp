@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ReportKinds.h"
+#include "services/ReportKinds.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Positions.h"
+#include "services/Positions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The kinds of report chtypes check makes: their codes, names, severities,
 // summaries and examples, as the SARIF rules and the README's table show them.
-#ifndef CHTYPES_REPORTKINDS_H
-#define CHTYPES_REPORTKINDS_H
+#ifndef CHTYPES_SERVICES_REPORTKINDS_H
+#define CHTYPES_SERVICES_REPORTKINDS_H
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "CheckResult.h"
+#include "services/CheckResult.h"
 
 namespace chtypes {
 

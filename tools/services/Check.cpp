@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Check.h"
+#include "services/Check.h"
 
 #include <cstring>
 #include <exception>
@@ -10,9 +10,9 @@
 #include "channel/Load.h"
 #include "channel/PreparedText.h"
 #include "channel/ShapeScan.h"
-#include "Checker.h"
-#include "EncodingAdvice.h"
-#include "ReportText.h"
+#include "services/Checker.h"
+#include "services/EncodingAdvice.h"
+#include "services/MessageText.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 

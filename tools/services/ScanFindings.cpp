@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScanFindings.h"
+#include "services/ScanFindings.h"
 
 namespace chtypes {
 

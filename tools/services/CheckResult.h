@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What chtypes check finds in one document: its reports, each with its
 // place, and the text of their messages.
-#ifndef CHTYPES_CHECKRESULT_H
-#define CHTYPES_CHECKRESULT_H
+#ifndef CHTYPES_SERVICES_CHECKRESULT_H
+#define CHTYPES_SERVICES_CHECKRESULT_H
 
 #include <cstddef>
 #include <memory>
@@ -73,6 +73,7 @@ struct CheckResult {
     MessageStore messages;
 
     int Warnings() const;
+    int Errors() const;
 
     CheckResult() = default;
     // A copy holds copies of the messages, in storage of its own.

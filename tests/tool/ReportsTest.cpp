@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// check's JSON and SARIF formatters in-process: the layout of nlohmann's
+// dump (every byte read back and written again is the same), messages in
+// the bare display form, and what each document says of the reports.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/Escape.h"
+#include "services/Output.h"
+#include "services/ReportKinds.h"
+#include "services/Reports.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using chtypes::Diagnostic;
+using chtypes::FileReport;
+
+// Reports whose messages hold what the escaping must handle: text past
+// ASCII, controls, a line separator, bytes that are not UTF-8; with and
+// without a code and a place.
+std::vector<FileReport> Reports()
+{
+    struct Case {
+        Diagnostic::Severity severity;
+        int line, column, codePointColumn;
+        const char* message;
+        const char* code;
+    };
+    const Case cases[] = {
+        {Diagnostic::Warning, 3, 9, 7, "name \"caf\xc3\xa9\" \xf0\x9f\x98\x80", "CT102"},
+        {Diagnostic::Error, 1, 4, 0, "bell \x07 del \x7f ls \xe2\x80\xa8 bidi \xe2\x80\xae", "XT999"},
+        {Diagnostic::Warning, 0, 0, 0, "bad \xff\xfe bytes, quote \" and backslash \\", ""},
+        {Diagnostic::Error, 2, 1, 1, "again", "XT999"},
+    };
+    std::vector<FileReport> files(2);
+    files[0].shown = "dir/caf\xc3\xa9 1%.xml";
+    files[0].path = "dir/caf\xc3\xa9 1%.xml";
+    files[0].result.loaded = true;
+    files[0].result.mainTypes = 2;
+    for (const Case& c : cases) {
+        Diagnostic d{c.severity, c.line, c.column, files[0].result.messages.Copy(c.message),
+            files[0].result.messages.Copy(c.code)};
+        d.codePointColumn = c.codePointColumn;
+        files[0].result.diagnostics.push_back(d);
+    }
+    files[1].shown = "<stdin>"; // standard input, no reports
+    return files;
+}
+
+Json ReadBack(const std::string& text)
+{
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const Json document = Json::parse(text);
+    // The layout and the string escapes of nlohmann's dump.
+    EXPECT_EQ(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", text);
+    return document;
+}
+
+TEST(CheckReports, JsonHoldsEveryReportInTheBareForm)
+{
+    const std::vector<FileReport> files = Reports();
+    std::string text;
+    chtypes::BlockWriter out(text);
+    chtypes::ReportsJson(out, files);
+    const Json document = ReadBack(text);
+
+    const Json& first = document["files"][0];
+    EXPECT_EQ(first["file"], files[0].shown);
+    EXPECT_EQ(first["loaded"], true);
+    EXPECT_EQ(first["mainTypes"], 2);
+    EXPECT_EQ(first["warnings"], 2);
+    EXPECT_EQ(first["errors"], 2);
+    ASSERT_EQ(first["reports"].size(), 4U);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Diagnostic& d = files[0].result.diagnostics[i];
+        const Json& report = first["reports"][i];
+        EXPECT_EQ(report["message"], Channel::Escape::Bare(d.message)) << i;
+    }
+    EXPECT_EQ(first["reports"][1]["severity"], "error");
+    EXPECT_EQ(first["reports"][0]["column"], 9); // TinyXML's column
+    EXPECT_TRUE(first["reports"][2]["code"].is_null());
+    EXPECT_TRUE(first["reports"][2]["line"].is_null());
+    EXPECT_TRUE(first["reports"][2]["column"].is_null());
+    EXPECT_EQ(document["files"][1]["reports"], Json::array());
+}
+
+TEST(CheckReports, SarifHasARuleForEveryCodeAndALocationPerReport)
+{
+    const std::vector<FileReport> files = Reports();
+    std::string text;
+    chtypes::BlockWriter out(text);
+    chtypes::ReportsSarif(out, files, "9.8.7");
+    const Json log = ReadBack(text);
+
+    const Json& run = log["runs"][0];
+    EXPECT_EQ(run["tool"]["driver"]["version"], "9.8.7");
+    const Json& rules = run["tool"]["driver"]["rules"];
+    ASSERT_EQ(rules.size(), chtypes::ReportKinds().size() + 1);
+    // A code that no kind has gets a rule of its own, once.
+    EXPECT_EQ(rules.back(), Json({{"id", "XT999"}}));
+
+    const Json& results = run["results"];
+    ASSERT_EQ(results.size(), 4U);
+    const auto location = [&](std::size_t i) { return results[i]["locations"][0]["physicalLocation"]; };
+    EXPECT_EQ(location(0)["artifactLocation"]["uri"], "dir/caf%C3%A9%201%25.xml");
+    // Columns in code points where the checker counted them, else as given.
+    EXPECT_EQ(location(0)["region"], Json({{"startLine", 3}, {"startColumn", 7}}));
+    EXPECT_EQ(location(1)["region"]["startColumn"], 4);
+    EXPECT_FALSE(location(2).contains("region"));
+    EXPECT_FALSE(results[2].contains("ruleId"));
+    EXPECT_EQ(results[1]["level"], "error");
+    EXPECT_EQ(results[1]["message"]["text"], Channel::Escape::Bare(files[0].result.diagnostics[1].message));
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "chtypes/Reporting.h"
+
+#include <cstdio>
+
+#include "chtypes/Terminal.h"
+#include "services/Reports.h"
+
+namespace chtypes {
+
+CheckResult ReadFailure(Channel::DataFile::Reason reason)
+{
+    CheckResult result;
+    const Diagnostic diagnostic{
+        Diagnostic::Error, 0, 0, result.messages.Copy(ReasonText(reason)), result.messages.Copy(ReasonCode(reason))};
+    result.diagnostics.push_back(diagnostic);
+    return result;
+}
+
+CheckResult ReadAndCheck(const Input& input, Channel::Doc::PreparedText& text, Channel::Doc::WalkSink* also)
+{
+    const Channel::DataFile::Reason reason = ReadInput(input, text);
+    if (reason != Channel::DataFile::Reason::None)
+        return ReadFailure(reason);
+    return CheckDocument(text, input.shown, also);
+}
+
+void ReportNotLoaded(const std::string& file, const CheckResult& result)
+{
+    const Colours colours(WantsColour(stderr, ColourSetting()));
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.severity == Diagnostic::Error) {
+            Write(stderr, FormatDiagnostic(file, d, &colours) + "\n");
+            return;
+        }
+    // Every result that does not load holds an error; this is the fallback.
+    Write(stderr, file + ": " + colours.error + "error:" + colours.reset + " the document did not load\n");
+}
+
+} // namespace chtypes
