@@ -105,6 +105,13 @@ void Positions::FindLineEnd()
     // memchr's speed: the next CR is kept, as a text holds few or none.
     if (m_length == kNoLimit)
         m_length = std::strlen(m_text);
+    // A lead byte that TinyXML reads with the bytes after it may step over
+    // the text's end: no line end lies beyond it.
+    if (m_at >= m_length) {
+        m_lineEnd = m_at;
+        m_lineEndKnown = true;
+        return;
+    }
     if (m_crFrom > m_at || m_nextCr < m_at) {
         const void* cr = std::memchr(m_text + m_at, '\r', m_length - m_at);
         m_crFrom = m_at;
