@@ -149,6 +149,16 @@ inline const TiXmlElement* FindRoot(const TiXmlDocument& document)
     return document.FirstChildElement(kRootElement);
 }
 
+// How many child elements the root has: one main-type element each, so
+// a builder can make room for every record before the first append.
+inline std::size_t CountMainTypeElements(const TiXmlElement& root)
+{
+    std::size_t elements = 0;
+    for (const TiXmlElement* e = root.FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+        ++elements;
+    return elements;
+}
+
 // The first top-level declaration, whose encoding TinyXML reads the text
 // by (also in the part of a text parsed before an error), or null.
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document);

@@ -50,9 +50,7 @@ bool CChannelTypeConfigInfo::LoadTypeList()
         {
             // Room for one record per child element of the root, so that
             // the list never grows by copying the records already appended.
-            std::size_t elements = 0;
-            for (const TiXmlElement* e = root.FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
-                ++elements;
+            const std::size_t elements = Doc::CountMainTypeElements(root);
             if (elements > m_catalogue.m_vecMainType.capacity())
                 m_catalogue.m_vecMainType.reserve(elements);
             m_build.emplace(Append{&m_catalogue});

@@ -8,7 +8,6 @@
 #ifndef CHANNELTYPE_CHANNEL_TEXTCATALOGUE_H
 #define CHANNELTYPE_CHANNEL_TEXTCATALOGUE_H
 
-#include <cstddef>
 #include <vector>
 
 #include <tinyxml.h>
@@ -32,12 +31,10 @@ public:
     {
     }
 
-    void BeginMainType(const MainTypeEntry& entry) override
-    {
-        if (!m_reserved)
-            Reserve(*entry.element);
-        m_build.BeginMainType(entry);
-    }
+    // Room for one record per child element of the root, so that the list
+    // never grows by copying the records already appended.
+    void BeginRoot(const TiXmlElement& root) override { m_list.reserve(CountMainTypeElements(root)); }
+    void BeginMainType(const MainTypeEntry& entry) override { m_build.BeginMainType(entry); }
     void EndMainType(const MainTypeEntry& entry) override { m_build.EndMainType(entry); }
     void BeginGroup(const GroupEntry& entry) override { m_build.BeginGroup(entry); }
     void EndGroup(const GroupEntry& entry) override { m_build.EndGroup(entry); }
@@ -49,24 +46,8 @@ private:
         void operator()(const CChannelMainType& mainType) const { list->push_back(mainType); }
     };
 
-    // Room for one record per element beside the first main type (the
-    // root's child elements), so that the list never grows by copying the
-    // records already appended.
-    void Reserve(const TiXmlElement& mainElement)
-    {
-        m_reserved = true;
-        const TiXmlNode* root = mainElement.Parent();
-        if (root == nullptr)
-            return;
-        std::size_t elements = 0;
-        for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
-            ++elements;
-        m_list.reserve(elements);
-    }
-
     std::vector<CChannelMainType>& m_list;
     CatalogueBuilder<Append> m_build;
-    bool m_reserved = false;
 };
 
 } // namespace Doc
