@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Escape.h"
+#include "services/Colours.h"
 #include "services/Output.h"
 #include "services/ReportKinds.h"
 #include "services/Reports.h"
@@ -118,3 +119,50 @@ TEST(CheckReports, SarifHasARuleForEveryCodeAndALocationPerReport)
 }
 
 } // namespace
+
+// The text lines of a run of reports: each line as the one-report formatter
+// writes it, however the run shares messages, lines and column widths (the
+// writer reuses the previous line when only the column's digits change).
+TEST(CheckReports, TextLinesOfARunAreEachReportsOwnLine)
+{
+    chtypes::CheckResult result;
+    const std::string_view shared = result.messages.Copy("the same fault");
+    const std::string_view other = result.messages.Copy("another fault, caf\xc3\xa9 \x07");
+    const std::string_view code = result.messages.Copy("CT102");
+    const std::string_view longMessage = result.messages.Copy(std::string(300, 'm'));
+    struct Case {
+        Diagnostic::Severity severity;
+        int line, column;
+        std::string_view message, code;
+    };
+    const Case cases[] = {
+        {Diagnostic::Warning, 1, 7, shared, code},      // first of the run
+        {Diagnostic::Warning, 1, 8, shared, code},      // same width: digits rewritten
+        {Diagnostic::Warning, 1, 10, shared, code},     // wider column
+        {Diagnostic::Warning, 1, 99, shared, code},     // same width again
+        {Diagnostic::Warning, 2, 99, shared, code},     // another line
+        {Diagnostic::Error, 2, 98, shared, code},       // another severity
+        {Diagnostic::Error, 2, 97, shared, {}},         // no code
+        {Diagnostic::Error, 0, 0, shared, {}},          // no place
+        {Diagnostic::Error, 0, 0, shared, {}},          // no place, repeated
+        {Diagnostic::Warning, 2, 95, other, code},      // a message that needs escaping
+        {Diagnostic::Warning, 2, 96, other, code},      //
+        {Diagnostic::Warning, 3, 1, longMessage, code}, // longer than a line on the stack
+        {Diagnostic::Warning, 3, 2, longMessage, code},
+        {Diagnostic::Warning, 3, 3, shared, code},
+    };
+    for (const Case& c : cases)
+        result.diagnostics.push_back(Diagnostic{c.severity, c.line, c.column, c.message, c.code});
+    const chtypes::Colours colours(true);
+    for (const chtypes::Colours* paint : {static_cast<const chtypes::Colours*>(nullptr), &colours}) {
+        std::string expected;
+        for (const Diagnostic& d : result.diagnostics)
+            expected += chtypes::FormatDiagnostic("dir/doc.xml", d, paint) + "\n";
+        std::string text;
+        chtypes::BlockWriter out(text);
+        chtypes::WriteDiagnostics(out, "dir/doc.xml", result.diagnostics, paint);
+        out.Flush();
+        EXPECT_EQ(text, expected) << (paint ? "with colour" : "without colour");
+    }
+    EXPECT_EQ(chtypes::FormatDiagnostic("f", result.diagnostics[1]), "f:1:8: warning: the same fault [CT102]");
+}

@@ -195,11 +195,7 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
         if (format == Format::Text) {
             // Written in blocks as the lines are made.
             chtypes::StreamWriter out(stdout);
-            for (const chtypes::Diagnostic& d : result.diagnostics) {
-                chtypes::AppendDiagnostic(out.Text(), report.shown, d, &colours);
-                out.Text() += '\n';
-                out.Spill();
-            }
+            chtypes::WriteDiagnostics(out, report.shown, result.diagnostics, &colours);
             if (result.loaded && !quiet)
                 out.Text() += chtypes::FormatSummary(report.shown, result) + "\n";
             out.Flush();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/Colours.h"
+#include "services/Output.h"
 #include "base/Escape.h"
 
 namespace chtypes {
@@ -33,21 +34,28 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
+// How many digits a line or column number (never negative) has in decimal.
+inline std::size_t NumberLength(int number)
+{
+    const unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
+    return value < 10        ? 1
+        : value < 100        ? 2
+        : value < 1000       ? 3
+        : value < 10000      ? 4
+        : value < 100000     ? 5
+        : value < 1000000    ? 6
+        : value < 10000000   ? 7
+        : value < 100000000  ? 8
+        : value < 1000000000 ? 9
+                             : 10;
+}
+
 // A line or column number (never negative), in decimal, written at `out`;
 // returns the end.
 inline char* AppendNumber(char* out, int number)
 {
     unsigned value = number > 0 ? static_cast<unsigned>(number) : 0U;
-    const std::size_t length = value < 10 ? 1
-        : value < 100                     ? 2
-        : value < 1000                    ? 3
-        : value < 10000                   ? 4
-        : value < 100000                  ? 5
-        : value < 1000000                 ? 6
-        : value < 10000000                ? 7
-        : value < 100000000               ? 8
-        : value < 1000000000              ? 9
-                                          : 10;
+    const std::size_t length = NumberLength(number);
     char* p = out + length;
     for (; value >= 100; value /= 100) {
         p -= 2;
@@ -109,39 +117,84 @@ char* WriteLine(
     return o;
 }
 
-void AppendLine(std::string& out, const std::string& file, const Diagnostic& diagnostic, std::string_view message,
-    const Colours* colours)
+// The label's colour codes; none when colour is off, as it is when the
+// reports go to a file (and then no look at the codes).
+LabelColour ColourOf(const Diagnostic& diagnostic, const Colours* colours)
 {
-    // No look at the colour codes when colour is off, as it is when the
-    // reports go to a file.
     const auto colourCode = [](const char* text) { return *text ? std::string_view(text) : std::string_view(); };
     LabelColour colour;
     if (colours) {
         colour.on = colourCode(IsError(diagnostic) ? colours->error : colours->warning);
         colour.off = colourCode(colours->reset);
     }
-    // Put together on the stack where it fits and appended in one copy: a
-    // check of a document dense with reports formats one line per report.
-    // WriteLine has this one call, so that it is inlined with its numbers.
-    const std::size_t room = LineRoom(file, diagnostic, message, colour);
-    char stack[256];
-    const std::unique_ptr<char[]> longLine(room > sizeof stack ? new char[room] : nullptr);
-    char* const line = longLine ? longLine.get() : stack;
-    const char* const end = WriteLine(line, file, diagnostic, message, colour);
-    out.append(line, static_cast<std::size_t>(end - line));
+    return colour;
+}
+
+// The message as printed: most are printable ASCII throughout and need no
+// escaping; `escaped` holds the text of those that do.
+std::string_view Printed(const Diagnostic& diagnostic, std::string& escaped)
+{
+    const std::string_view message = diagnostic.message;
+    if (diagnostic.plain || Channel::Escape::PrintableAsciiRun(message.data(), message.size()) == message.size())
+        return message;
+    escaped = Channel::Escape::Bare(message);
+    return escaped;
 }
 
 } // namespace
 
 void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours)
 {
-    // A message known to be printable ASCII needs no look; most others are
-    // printable ASCII throughout too, and need no escaping either.
-    const std::string_view message = diagnostic.message;
-    if (diagnostic.plain || Channel::Escape::PrintableAsciiRun(message.data(), message.size()) == message.size())
-        AppendLine(out, file, diagnostic, message, colours);
-    else
-        AppendLine(out, file, diagnostic, Channel::Escape::Bare(message), colours);
+    std::string escaped;
+    const std::string_view message = Printed(diagnostic, escaped);
+    const LabelColour colour = ColourOf(diagnostic, colours);
+    const std::size_t start = out.size();
+    out.resize(start + LineRoom(file, diagnostic, message, colour));
+    const char* const end = WriteLine(&out[start], file, diagnostic, message, colour);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void WriteDiagnostics(
+    BlockWriter& out, const std::string& file, const std::vector<Diagnostic>& diagnostics, const Colours* colours)
+{
+    // Each line is put together on the stack where it fits, with its
+    // newline, and appended in one copy: a check of a document dense with
+    // reports writes one line per report. (Writing in place into the block
+    // would zero-fill it first, which costs more than the copy.) A report
+    // that differs from the one before only in a column of as many digits,
+    // as a run of one repeated fault gives, rewrites just those digits.
+    char stack[256];
+    std::unique_ptr<char[]> longLine;
+    std::size_t longRoom = 0;
+    char* line = stack;
+    std::size_t length = 0;
+    const Diagnostic* last = nullptr; // the report whose line is in `line`
+    std::string escaped;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        if (last && diagnostic.line == last->line && diagnostic.line > 0 && diagnostic.severity == last->severity
+            && diagnostic.message.data() == last->message.data() && diagnostic.message.size() == last->message.size()
+            && diagnostic.code == last->code && NumberLength(diagnostic.column) == NumberLength(last->column)) {
+            AppendNumber(line + file.size() + 1 + NumberLength(diagnostic.line) + 1, diagnostic.column);
+        } else {
+            const std::string_view message = Printed(diagnostic, escaped);
+            const LabelColour colour = ColourOf(diagnostic, colours);
+            const std::size_t room = LineRoom(file, diagnostic, message, colour) + 1;
+            line = stack;
+            if (room > sizeof stack) {
+                if (room > longRoom) {
+                    longLine.reset(new char[room]);
+                    longRoom = room;
+                }
+                line = longLine.get();
+            }
+            char* end = WriteLine(line, file, diagnostic, message, colour);
+            *end++ = '\n';
+            length = static_cast<std::size_t>(end - line);
+        }
+        last = &diagnostic;
+        out.Text().append(line, length);
+        out.Spill();
+    }
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours)

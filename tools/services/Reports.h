@@ -23,6 +23,10 @@ struct Colours;
 // The same, appended to `out`.
 void AppendDiagnostic(std::string& out, const std::string& file, const Diagnostic& diagnostic, const Colours* colours);
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& diagnostic, const Colours* colours = nullptr);
+// Every report of `diagnostics`, a line each ending in a newline, into
+// `out`'s block, which is spilled as it fills.
+void WriteDiagnostics(
+    BlockWriter& out, const std::string& file, const std::vector<Diagnostic>& diagnostics, const Colours* colours);
 
 // "FILE: 3 main types, 2 groups, 9 sub-types built; 1 warning"
 std::string FormatSummary(const std::string& file, const CheckResult& result);
