@@ -223,7 +223,7 @@ if section check; then
     check_row "160,000 references" "$doc" 3
     doc="$work/check-root-references.xml"
     "$gen" references 160000 "$doc" root >/dev/null
-    check_row "160,000 in root attr" "$doc" ""
+    check_row "160,000 in root attr" "$doc" 3
     echo
     echo "  chtypes check, instructions per MB at 1 MB and 50 MB (target: within 10 %)"
     printf '  %-15s %14s %14s %8s\n' shape "Ir/MB at 1 MB" "Ir/MB at 50 MB" "50/1"
