@@ -132,6 +132,10 @@ set(CPACK_PACKAGE_VENDOR "The channeltype authors")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${CHANNELTYPE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+# Each package's synopsis is the first line of its own description below.
+# CPackDeb puts a package summary other than its default in front of every
+# package's description, which would give all packages one synopsis.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 # DESTDIR staging keeps CMAKE_INSTALL_PREFIX at the configured /usr, which
