@@ -215,7 +215,7 @@ old_dir=$(mktemp -d)
 git archive --format=tar "$old_commit" | tar -x -C "$old_dir"
 # Only what the packages need: the library, the tool, no tests, no API reference.
 (cd "$old_dir" && cmake --preset package -DCHANNELTYPE_BUILD_DOCS=OFF >"$old_dir/configure.log" 2>&1 \
-    && cmake --build --preset package -j "$jobs" >"$old_dir/build.log" 2>&1) \
+    && cmake --build --preset package >"$old_dir/build.log" 2>&1) \
     || { tail -n 40 "$old_dir/configure.log" "$old_dir/build.log" 2>/dev/null; exit 1; }
 old_debs=()
 for p in "${old_packages[@]}"; do
@@ -231,8 +231,16 @@ step "installing $old_version with dpkg -i"
 expect_installed "$old_version" "${old_packages[@]}"
 [ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${old_version%-*}" ] || { echo "$prog: chtypes is not ${old_version%-*}" >&2; exit 1; }
 
+# channeltype-data first: it is unpacked while the old libchanneltype1 still
+# owns the sample, so the file passes over by its Replaces, and its Breaks
+# deconfigures the old library until the new one is set up (as apt would).
 step "upgrading to $new_version with dpkg -i"
-"${as_root[@]}" dpkg -i "${debs[@]}" >"$work/dpkg-upgrade.log" 2>&1 || { cat "$work/dpkg-upgrade.log"; exit 1; }
+upgrade_order=("$data_deb")
+for f in "${debs[@]}"; do
+    [ "$f" = "$data_deb" ] || upgrade_order+=("$f")
+done
+"${as_root[@]}" dpkg -i --auto-deconfigure "${upgrade_order[@]}" >"$work/dpkg-upgrade.log" 2>&1 \
+    || { cat "$work/dpkg-upgrade.log"; exit 1; }
 cat "$work/dpkg-upgrade.log"
 if grep -qiE 'trying to overwrite|conflict|warning' "$work/dpkg-upgrade.log"; then
     echo "$prog: the upgrade was not clean (above)" >&2
