@@ -66,6 +66,24 @@ expect_installed() {
             || { echo "$prog: $p is not installed at $version: $(dpkg-query -W -f='${Status} ${Version}' "$p" 2>&1)" >&2; exit 1; }
     done
 }
+# find_debs DIR VERSION PACKAGE...: the absolute path of each package's
+# .deb of VERSION in DIR, one a line, in the order given.
+find_debs() {
+    local dir=$1 version=$2 p f
+    shift 2
+    for p in "$@"; do
+        f=$(find "$dir" -maxdepth 1 -name "${p}_${version}_*.deb" | head -n 1)
+        [ -n "$f" ] || { echo "$prog: no ${p}_${version}_*.deb in $dir" >&2; return 1; }
+        echo "$(cd "${f%/*}" && pwd)/${f##*/}"
+    done
+}
+# ships DEB PATH: DEB holds the file PATH (the listing is read whole: grep
+# -q would end dpkg-deb's output early).
+ships() {
+    local contents
+    contents=$(dpkg-deb --contents "$1")
+    grep -q " \.$2\$" <<<"$contents"
+}
 # compare_usr WHEN: /usr holds the same paths as before the install.
 compare_usr() {
     find /usr -xdev | LC_ALL=C sort >"$work/usr-after.txt"
@@ -93,17 +111,11 @@ step "building the packages (package preset)"
 rm -rf "$build/packages"
 cmake --preset package >/dev/null
 cmake --build --preset package
-debs=()
-for p in "${packages[@]}"; do
-    f=$(find "$build/packages" -maxdepth 1 -name "${p}_*.deb" | head -n 1)
-    [ -n "$f" ] || { echo "$prog: no ${p}_*.deb in $build/packages" >&2; exit 1; }
-    debs+=("$root/$f")
-done
+list=$(find_debs "$build/packages" "$new_version" "${packages[@]}")
+mapfile -t debs <<<"$list"
 for f in "${debs[@]}"; do
     echo "--- ${f##*/}"
     dpkg-deb --field "$f" Package Version Architecture Depends Recommends Breaks Replaces
-    [ "$(dpkg-deb --field "$f" Version)" = "$new_version" ] \
-        || { echo "$prog: ${f##*/} is not version $new_version (packaging/debian/changelog)" >&2; exit 1; }
 done
 # Each package its own synopsis.
 synopses=$(for f in "${debs[@]}"; do dpkg-deb --field "$f" Description | head -n 1; done)
@@ -113,7 +125,7 @@ synopses=$(for f in "${debs[@]}"; do dpkg-deb --field "$f" Description | head -n
 data_deb=${debs[1]}
 [ "$(dpkg-deb --field "$data_deb" Architecture)" = all ] || { echo "$prog: channeltype-data is not Architecture: all" >&2; exit 1; }
 for f in "${debs[@]}"; do
-    if dpkg-deb --contents "$f" | grep -q " \.$sample\$"; then
+    if ships "$f" "$sample"; then
         [ "$f" = "$data_deb" ] || { echo "$prog: ${f##*/} ships $sample" >&2; exit 1; }
     elif [ "$f" = "$data_deb" ]; then
         echo "$prog: channeltype-data lacks $sample" >&2
@@ -217,13 +229,9 @@ git archive --format=tar "$old_commit" | tar -x -C "$old_dir"
 (cd "$old_dir" && cmake --preset package -DCHANNELTYPE_BUILD_DOCS=OFF >"$old_dir/configure.log" 2>&1 \
     && cmake --build --preset package >"$old_dir/build.log" 2>&1) \
     || { tail -n 40 "$old_dir/configure.log" "$old_dir/build.log" 2>/dev/null; exit 1; }
-old_debs=()
-for p in "${old_packages[@]}"; do
-    f=$(find "$old_dir/build/package/packages" -maxdepth 1 -name "${p}_${old_version}_*.deb" | head -n 1)
-    [ -n "$f" ] || { echo "$prog: no ${p}_${old_version}_*.deb from commit $old_commit" >&2; exit 1; }
-    old_debs+=("$f")
-done
-dpkg-deb --contents "${old_debs[0]}" | grep -q " \.$sample\$" \
+list=$(find_debs "$old_dir/build/package/packages" "$old_version" "${old_packages[@]}")
+mapfile -t old_debs <<<"$list"
+ships "${old_debs[0]}" "$sample" \
     || { echo "$prog: the $old_version libchanneltype1 does not ship $sample: nothing moves" >&2; exit 1; }
 
 step "installing $old_version with dpkg -i"
@@ -248,7 +256,7 @@ if grep -qiE 'trying to overwrite|conflict|warning' "$work/dpkg-upgrade.log"; th
 fi
 expect_installed "$new_version" "${packages[@]}"
 [ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || { echo "$prog: $sample is not channeltype-data's after the upgrade" >&2; exit 1; }
-! dpkg -L libchanneltype1 | grep -qxF "$sample" || { echo "$prog: libchanneltype1 still lists $sample" >&2; exit 1; }
+! grep -qxF "$sample" <<<"$(dpkg -L libchanneltype1)" || { echo "$prog: libchanneltype1 still lists $sample" >&2; exit 1; }
 
 step "the upgraded library loads the sample"
 [ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${new_version%-*}" ] || { echo "$prog: chtypes is not ${new_version%-*}" >&2; exit 1; }
