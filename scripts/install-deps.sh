@@ -92,7 +92,7 @@ configure() {
     log=$(mktemp)
     while :; do
         rc=0
-        "${as_root[@]}" dpkg --configure "$@" 2>"$log" || rc=$?
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --configure "$@" 2>"$log" || rc=$?
         if [ "$rc" -eq 0 ]; then
             rm -f "$log"
             return 0
