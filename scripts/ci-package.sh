@@ -29,6 +29,8 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# apt-get waits up to ten minutes for a package lock that another install holds.
+apt_get=(apt-get -o DPkg::Lock::Timeout=600)
 
 build=build/package
 work=$build/ci
@@ -99,7 +101,7 @@ purge_ours() {
     present=$(installed_ours)
     if [ -n "$present" ]; then
         # shellcheck disable=SC2086
-        "${as_root[@]}" apt-get purge -y -qq $present >/dev/null
+        "${as_root[@]}" "${apt_get[@]}" purge -y -qq $present >/dev/null
     fi
 }
 
@@ -161,7 +163,7 @@ cleanup() {
     [ -z "$old_dir" ] || rm -rf "$old_dir"
 }
 trap cleanup EXIT
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${debs[@]}" >"$work/apt-install.log" 2>&1 \
+"${as_root[@]}" "${apt_get[@]}" install -y -qq --no-install-recommends "${debs[@]}" >"$work/apt-install.log" 2>&1 \
     || { cat "$work/apt-install.log"; exit 1; }
 expect_installed "$new_version" "${packages[@]}"
 [ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || { echo "$prog: $sample is not channeltype-data's" >&2; exit 1; }
@@ -213,7 +215,7 @@ bash -c 'source /usr/share/bash-completion/completions/chtypes && complete -p ch
 # --- Remove --------------------------------------------------------------------
 
 step "purging the packages"
-"${as_root[@]}" apt-get purge -y -qq "${packages[@]}" >"$work/apt-purge.log" 2>&1 \
+"${as_root[@]}" "${apt_get[@]}" purge -y -qq "${packages[@]}" >"$work/apt-purge.log" 2>&1 \
     || { cat "$work/apt-purge.log"; exit 1; }
 [ -z "$(installed_ours)" ] || { echo "$prog: still installed: $(installed_ours)" >&2; exit 1; }
 compare_usr "after the purge"
