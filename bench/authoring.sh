@@ -21,6 +21,7 @@ sizes="1 10 50"
 keep=
 while (( $# )); do
     case $1 in
+        -h | --help) bench_usage "$0"; exit 0 ;;
         --sizes) sizes=$2; shift 2 ;;
         --keep) keep=$2; shift 2 ;;
         *) echo "authoring.sh: unknown argument $1" >&2; exit 2 ;;

@@ -48,6 +48,7 @@ keep=
 only=
 while (( $# )); do
     case $1 in
+        -h | --help) bench_usage "$0"; exit 0 ;;
         --size) size=$2; shift 2 ;;
         --annotate) annotate=1; shift ;;
         --hostile) hostile=1; shift ;;

@@ -25,6 +25,7 @@ megabytes=10
 keep=
 while (( $# )); do
     case $1 in
+        -h | --help) bench_usage "$0"; exit 0 ;;
         --tool) tool=$2; shift 2 ;;
         --bench) build=$2; shift 2 ;;
         --megabytes) megabytes=$2; shift 2 ;;

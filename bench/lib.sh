@@ -7,6 +7,7 @@
 #   bench_work_dir KEEP   sets work to KEEP (made if missing), or, when KEEP
 #                         is empty, to a temporary folder removed on exit
 #   ratio A B             A / B to three decimals; "-" when B is 0
+#   bench_usage SCRIPT    prints SCRIPT's header comment (its --help)
 
 bench_work_dir() {
     if [[ -n $1 ]]; then
@@ -19,3 +20,10 @@ bench_work_dir() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
+
+# The comment block after the shebang, without the licence line.
+bench_usage() {
+    awk 'NR == 1 { next }
+         /^#/ { if ($0 ~ /^# SPDX-License-Identifier:/) next; sub(/^# ?/, ""); print; next }
+         { exit }' "$1"
+}

@@ -7,11 +7,14 @@
 #
 #   bench/memory.sh [build-dir] [--size small|medium|large]
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/bench"
 size=large
 while (( $# )); do
     case $1 in
+        -h | --help) bench_usage "$0"; exit 0 ;;
         --size) size=$2; shift 2 ;;
         -*) echo "memory.sh: unknown option $1" >&2; exit 2 ;;
         *) build=$1; shift ;;

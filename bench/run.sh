@@ -5,8 +5,17 @@
 # (for example --benchmark_filter=LoadTypeList). With --all as the first
 # argument, the instruction counts (callgrind.sh) and the memory figures
 # (memory.sh) follow.
+#
+#   bench/run.sh [--all] [channeltype_bench arguments...]
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+for arg in "$@"; do
+    case $arg in
+        -h | --help) bench_usage "$0"; exit 0 ;;
+    esac
+done
 cd "$root"
 
 all=0

@@ -10,8 +10,8 @@
 # the patterns in the `exempt` list below.
 set -euo pipefail
 
-prog=${0##*/}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+parse_args no_args "$@"
 cd "$root"
 
 exempt=(

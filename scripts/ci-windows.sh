@@ -3,7 +3,8 @@
 # Windows CI: cross-builds the library, its tests and chtypes for 64-bit
 # Windows with MinGW-w64 (the windows preset), runs the test suite under Wine,
 # checks that chtypes.exe prints the same catalogue as the Linux chtypes, and
-# builds and checks the release ZIP (the windows-release preset).
+# builds and checks the release ZIP (the windows-release preset), its
+# README.txt among its files.
 #
 #   bash scripts/ci-windows.sh
 #
@@ -40,7 +41,8 @@ wine_run() { cmake/wine-run.sh "$PWD/$winbuild/_wine" "$@"; }
 say "test under Wine"
 log=$winbuild/ci-ctest.log
 set +e
-ctest --preset windows >"$log" 2>&1
+# CTEST_PARALLEL_LEVEL, when set, caps the preset's parallel tests.
+ctest --preset windows ${CTEST_PARALLEL_LEVEL:+--parallel "$CTEST_PARALLEL_LEVEL"} >"$log" 2>&1
 ctest_rc=$?
 set -e
 # The summary: counts, skipped and failed tests, and the output of failures.

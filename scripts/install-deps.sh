@@ -18,7 +18,10 @@
 #                (instrumented builds)
 #
 # Only packages that are not installed yet are fetched; with nothing missing
-# the script changes nothing and returns at once. Uses sudo when not root.
+# the script changes nothing and returns at once. A package left unpacked or
+# half-configured (an install that was cut short) is configured with dpkg
+# --configure, not fetched again. apt-get and dpkg wait up to ten minutes for
+# the package lock that another install holds. Uses sudo when not root.
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -52,22 +55,65 @@ for set_name in "${sets[@]}"; do
     wanted+=("${names[@]}")
 done
 
+# The package lock may be held by another install for a while: wait for it
+# this many seconds.
+lock_wait=600
+
+# Each wanted package once: installed, only to be configured (unpacked or
+# half-configured, triggers pending), or missing (not installed, only its
+# configuration files left, or an unpack cut short, which needs the package
+# again).
 missing=()
+unconfigured=()
 for pkg in "${wanted[@]}"; do
+    case " ${missing[*]-} ${unconfigured[*]-} " in *" $pkg "*) continue ;; esac
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    if [ "$status" != "install ok installed" ]; then
-        case " ${missing[*]-} " in *" $pkg "*) ;; *) missing+=("$pkg") ;; esac
-    fi
+    case $status in
+        "install ok installed") ;;
+        *" ok unpacked" | *" ok half-configured" | *" ok triggers-awaiting" | *" ok triggers-pending")
+            unconfigured+=("$pkg") ;;
+        *) missing+=("$pkg") ;;
+    esac
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#unconfigured[@]} -eq 0 ] && exit 0
 
-echo "$prog: installing ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "$prog: not root and no sudo; install: ${missing[*]}" >&2; exit 1; }
+    command -v sudo >/dev/null || die "not root and no sudo; install: ${missing[*]-} ${unconfigured[*]-}"
     as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# dpkg has no lock timeout of its own: it is retried while its error names
+# the lock, until lock_wait seconds have passed.
+configure() {
+    local deadline=$((SECONDS + lock_wait)) log rc
+    log=$(mktemp)
+    while :; do
+        rc=0
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --configure "$@" 2>"$log" || rc=$?
+        if [ "$rc" -eq 0 ]; then
+            rm -f "$log"
+            return 0
+        fi
+        if ! grep -qi 'lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            return "$rc"
+        fi
+        sleep 5
+    done
+}
+
+if [ ${#unconfigured[@]} -gt 0 ]; then
+    echo "$prog: configuring ${unconfigured[*]}"
+    configure "${unconfigured[@]}"
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "$prog: installing ${missing[*]}"
+    apt_opts=(-o "DPkg::Lock::Timeout=$lock_wait")
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" install -y -qq \
+        --no-install-recommends "${missing[@]}"
+fi

@@ -29,7 +29,7 @@ die() {
 # licence line: every script's --help.
 usage() {
     awk 'NR == 1 { next }
-         /^#/ { if ($0 ~ /SPDX-License-Identifier/) next; sub(/^# ?/, ""); print; next }
+         /^#/ { if ($0 ~ /^# SPDX-License-Identifier:/) next; sub(/^# ?/, ""); print; next }
          { exit }' "$lib_script"
 }
 

@@ -3,6 +3,8 @@
 # Sets up this machine (Debian), builds the release preset and runs chtypes
 # on the shipped sample document. Works from any directory.
 #
+#   run-sample.sh
+#
 # Without the chtypes target the build's small client program stands in: it
 # loads the sample through the host's default data-file rule and prints the
 # library version, the number of main types and the first one's name.

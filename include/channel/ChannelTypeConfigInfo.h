@@ -42,7 +42,7 @@
 /// Major version of the library; it changes with its binary interface (the SONAME).
 #define CHANNELTYPE_VERSION_MAJOR 1
 /// Minor version of the library.
-#define CHANNELTYPE_VERSION_MINOR 0
+#define CHANNELTYPE_VERSION_MINOR 1
 /// Patch version of the library.
 #define CHANNELTYPE_VERSION_PATCH 0
 

@@ -55,6 +55,7 @@ message(STATUS "unpacked ${name}.zip")
 
 # Exactly these files: a missing one and a stray one both fail.
 set(expected
+    README.txt
     bin/channeltype.dll
     bin/channeltype_host.dll
     bin/chtypes.exe
@@ -103,6 +104,18 @@ foreach(pair IN LISTS copies)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${package}/${file}" "${origin}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${file} in the ZIP is not a copy of ${origin}")
+    endif()
+endforeach()
+# The readme names the package's version and every file a user links with.
+file(READ "${package}/README.txt" readme)
+foreach(word "channeltype ${version} " bin/channeltype.dll bin/chtypes.exe lib/libchanneltype.dll.a
+        lib/libchanneltype_host.dll.a lib/channeltype_c.def channeltype_c.lib channel/channeltype_c.h
+        channel/ChannelTypeConfigInfo.h channeltype.xml LICENSE.TinyXML)
+    string(REPLACE "/" "\\" windows_word "${word}")
+    string(FIND "${readme}" "${windows_word}" at_windows)
+    string(FIND "${readme}" "${word}" at)
+    if(at EQUAL -1 AND at_windows EQUAL -1)
+        message(FATAL_ERROR "README.txt in the ZIP does not name ${word}")
     endif()
 endforeach()
 file(READ "${package}/share/doc/channeltype/LICENSE.TinyXML" tinyxml_licence)
