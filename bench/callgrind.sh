@@ -212,7 +212,7 @@ if section shapes; then
     echo "2 MB load shapes (in-memory helper): LoadTypeList against Parse (target <= 1.25 x)"
     echo "and against Parse plus the document's release (target <= 1.15 x)"
     printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' shape bytes Parse "Parse+rel" scan LoadTypeList "/Parse" "/P+rel"
-    for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
+    for shape in flat_ascii classified_cjk few_main_types long_names heavy flat_short noisy; do
         doc="$work/shape-$shape.xml"
         bytes=$("$gen" shape "$shape" "$doc" | sed 's/bytes=\([0-9]*\).*/\1/')
         parse=$(count parse "$doc" "$work/shape-parse-$shape.out")
