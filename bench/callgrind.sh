@@ -15,8 +15,9 @@
 #            (CHANNELTYPE_DATA_FILE set) against TinyXML's own LoadFile of the
 #            same file plus the document's destruction, counted in one process
 #            with --toggle-collect on one function around each call; on the
-#            shipped sample and on a near-empty document
-#   shapes   the five 2 MB load shapes: LoadTypeList against Parse alone and
+#            shipped sample and on a near-empty document, at a short path and
+#            at paths of 200 and 2,000 bytes
+#   shapes   the seven 2 MB load shapes: LoadTypeList against Parse alone and
 #            against Parse plus the document's release
 #   lookup   GetMainTypeName over 256 main types, 100,000 hits and misses
 #   check    the whole `chtypes check FILE` command (process start to exit,
