@@ -192,9 +192,16 @@ if section floor; then
         file=near-empty.xml
         left=$((length - ${#dir} - 1 - ${#file}))
         (( left >= 2 )) || fail "the work folder $work is too long for a $length-byte path"
+        # Each folder costs its name and a slash; the last takes what is
+        # left, and the one before it leaves at least two bytes for it.
         while (( left > 0 )); do
-            part=$(( left > 201 ? 200 : left - 1 ))
-            (( part > 0 )) || part=1
+            if (( left <= 201 )); then
+                part=$((left - 1))
+            elif (( left == 202 )); then
+                part=199
+            else
+                part=200
+            fi
             dir="$dir/$(printf '%*s' "$part" '' | tr ' ' p)"
             left=$((left - part - 1))
         done
