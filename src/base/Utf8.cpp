@@ -301,18 +301,31 @@ template <class Unit> void AppendUnits(std::basic_string<Unit>& out, std::uint32
 // leading run of it without the decoder: a path is mostly ASCII, and the
 // host converts it several times for every load.
 
-// Bytes below 0x80 at the start of `text`, eight at a time.
-std::size_t AsciiPrefix(const char* text, std::size_t size)
+// Widens the bytes below 0x80 at the start of `text` into `out`, which has
+// room for `size` units, and returns how many there were: sixteen at a time
+// where SSE2 and a 32-bit wchar_t allow.
+std::size_t WidenAscii(const char* text, std::size_t size, wchar_t* out)
 {
     std::size_t n = 0;
-    for (; n + 8 <= size; n += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + n, sizeof word);
-        if ((word & 0x8080808080808080u) != 0)
-            break;
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; n + 16 <= size; n += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            __m128i* const units = reinterpret_cast<__m128i*>(out + n);
+            _mm_storeu_si128(units, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(units + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(units + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(units + 3, _mm_unpackhi_epi16(high, zero));
+        }
     }
-    while (n < size && static_cast<unsigned char>(text[n]) < 0x80)
-        ++n;
+#endif
+    for (; n < size && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+        out[n] = static_cast<wchar_t>(text[n]);
     return n;
 }
 
@@ -456,11 +469,9 @@ std::wstring ToWide(std::string_view utf8, Form form)
         out.resize(static_cast<std::size_t>(DecodeToWide(utf8.data(), utf8.size(), &out[0]) - out.data()));
         return out;
     }
-    // The leading ASCII goes through the decoder's blocks, which read it as
-    // every form does.
-    const std::size_t ascii = AsciiPrefix(utf8.data(), utf8.size());
     out.resize(utf8.size());
-    out.resize(static_cast<std::size_t>(DecodeToWide(utf8.data(), ascii, &out[0]) - out.data()));
+    const std::size_t ascii = WidenAscii(utf8.data(), utf8.size(), &out[0]);
+    out.resize(ascii);
     ForEachCodePointOf(utf8.substr(ascii), form, [&out](std::uint32_t cp) { AppendUnits(out, cp); });
     return out;
 }
