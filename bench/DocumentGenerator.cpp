@@ -308,6 +308,10 @@ const char* LoadShapeName(LoadShape shape)
         return "heavy";
     case LoadShape::MixedScripts:
         return "mixed_scripts";
+    case LoadShape::FlatShort:
+        return "flat_short";
+    case LoadShape::Noisy:
+        return "noisy";
     }
     return "?";
 }
@@ -416,6 +420,7 @@ struct ShapeWriter {
     {
         switch (shape) {
         case LoadShape::FlatAscii:
+        case LoadShape::FlatShort:
             AppendAsciiName(doc.text, rng);
             break;
         case LoadShape::ClassifiedCjk:
@@ -426,6 +431,7 @@ struct ShapeWriter {
             break;
         case LoadShape::FewMainTypes:
         case LoadShape::Heavy:
+        case LoadShape::Noisy:
             AppendName(doc.text, rng, 2, 4);
             break;
         case LoadShape::MixedScripts:
@@ -440,9 +446,11 @@ struct ShapeWriter {
         doc.text += newline;
     }
 
+    bool Noise() const { return shape == LoadShape::Heavy || shape == LoadShape::Noisy; }
+
     void Comment(const char* indent)
     {
-        if (shape != LoadShape::Heavy)
+        if (!Noise())
             return;
         doc.text += indent;
         doc.text += "<!-- ";
@@ -453,9 +461,26 @@ struct ShapeWriter {
         doc.text += newline;
     }
 
+    // An element the loader does not read, before the first record of its
+    // parent (noisy shape).
+    void Unknown(const char* indent)
+    {
+        if (shape != LoadShape::Noisy)
+            return;
+        doc.text += indent;
+        doc.text += "<meta source=\"";
+        AppendAsciiName(doc.text, rng);
+        doc.text += "\" revision=\"";
+        doc.text += std::to_string(rng.Between(1, 999));
+        doc.text += "\">";
+        AppendAsciiName(doc.text, rng);
+        doc.text += "</meta>";
+        doc.text += newline;
+    }
+
     void Extra()
     {
-        if (shape != LoadShape::Heavy)
+        if (!Noise())
             return;
         doc.text += " code=\"";
         doc.text += std::to_string(rng.Between(1000, 99999));
@@ -501,6 +526,7 @@ struct ShapeWriter {
     {
         const std::uint32_t firstId = static_cast<std::uint32_t>(m + 1) * 100000u;
         MainOpen((m + 1) % 256, firstId, classified);
+        Unknown("    ");
         int written = 0;
         if (classified) {
             for (int g = 0; g < groups && (targetBytes == 0 || doc.text.size() < targetBytes); ++g) {
@@ -512,6 +538,7 @@ struct ShapeWriter {
                 Extra();
                 doc.text += '>';
                 doc.text += newline;
+                Unknown("      ");
                 for (int s = 0; s < inGroup; ++s)
                     Child("      ", firstId + static_cast<std::uint32_t>(written + s));
                 Line("    </Group>");
@@ -544,9 +571,10 @@ GeneratedDocument GenerateLoadShape(LoadShape shape, std::size_t targetBytes)
         for (int m = 0; m < 4; ++m)
             writer.MainType(m, perMain, 40, m % 2 == 0, 0);
     } else {
-        const bool classified = shape == LoadShape::ClassifiedCjk || shape == LoadShape::Heavy;
+        const bool classified
+            = shape == LoadShape::ClassifiedCjk || shape == LoadShape::Heavy || shape == LoadShape::Noisy;
         const bool alternate = shape == LoadShape::MixedScripts;
-        const int perMain = shape == LoadShape::LongNames ? 40 : 250;
+        const int perMain = shape == LoadShape::LongNames ? 40 : shape == LoadShape::FlatShort ? 16 : 250;
         for (int m = 0; out.size() < targetBytes; ++m)
             writer.MainType(m, perMain, 10, alternate ? m % 2 == 0 : classified, targetBytes);
     }

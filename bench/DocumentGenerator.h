@@ -67,12 +67,14 @@ enum class LoadShape {
     FewMainTypes,  // four main types holding 48,000 sub-types
     LongNames,     // names of 200 to 320 characters
     Heavy,         // comments, attributes the loader ignores, CRLF line ends
-    MixedScripts   // names mixing scripts within one name, some holding controls
+    MixedScripts,  // names mixing scripts within one name, some holding controls
+    FlatShort,     // many main types that are not classified, 16 short ASCII sub-types each
+    Noisy          // comments, attributes and elements the loader does not read between the records
 };
 
-// The five shapes the load is measured on.
-constexpr LoadShape kLoadShapes[]
-    = {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes, LoadShape::LongNames, LoadShape::Heavy};
+// The shapes the load is measured on.
+constexpr LoadShape kLoadShapes[] = {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes,
+    LoadShape::LongNames, LoadShape::Heavy, LoadShape::FlatShort, LoadShape::Noisy};
 
 const char* LoadShapeName(LoadShape shape);
 

@@ -30,7 +30,8 @@ int Usage()
                  "       channeltype_bench_gen hostile <deep|attributes|long_names|long_comments|entities>"
                  " <megabytes> <file>\n"
                  "       channeltype_bench_gen shape"
-                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy|mixed_scripts> <file> [megabytes]\n"
+                 " <flat_ascii|classified_cjk|few_main_types|long_names|heavy|mixed_scripts|flat_short|noisy> <file> "
+                 "[megabytes]\n"
                  "       channeltype_bench_gen references <count> <file> [root]\n"
                  "       channeltype_bench_gen lookup <main types> <file>\n"
                  "       channeltype_bench_gen sized <megabytes> <classified|flat> <file>\n";
@@ -68,8 +69,9 @@ int main(int argc, char** argv)
         if (megabytes <= 0 || megabytes > 1024)
             return Usage();
         bool found = false;
-        for (LoadShape s : {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes,
-                 LoadShape::LongNames, LoadShape::Heavy, LoadShape::MixedScripts}) {
+        for (LoadShape s :
+            {LoadShape::FlatAscii, LoadShape::ClassifiedCjk, LoadShape::FewMainTypes, LoadShape::LongNames,
+                LoadShape::Heavy, LoadShape::MixedScripts, LoadShape::FlatShort, LoadShape::Noisy}) {
             if (std::strcmp(argv[2], LoadShapeName(s)) == 0) {
                 doc = GenerateLoadShape(s, static_cast<std::size_t>(megabytes) << 20);
                 found = true;

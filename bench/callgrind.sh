@@ -15,8 +15,9 @@
 #            (CHANNELTYPE_DATA_FILE set) against TinyXML's own LoadFile of the
 #            same file plus the document's destruction, counted in one process
 #            with --toggle-collect on one function around each call; on the
-#            shipped sample and on a near-empty document
-#   shapes   the five 2 MB load shapes: LoadTypeList against Parse alone and
+#            shipped sample and on a near-empty document, at a short path and
+#            at paths of 200 and 2,000 bytes
+#   shapes   the seven 2 MB load shapes: LoadTypeList against Parse alone and
 #            against Parse plus the document's release
 #   lookup   GetMainTypeName over 256 main types, 100,000 hits and misses
 #   check    the whole `chtypes check FILE` command (process start to exit,
@@ -76,12 +77,20 @@ fi
 
 bench_work_dir "$keep"
 
+# The total of a callgrind output, or a message and a failure.
+total() {
+    local figure
+    figure=$(awk '/^(summary|totals):/ { print $2; exit }' "$1")
+    need_figure "$2" "$figure"
+    echo "$figure"
+}
+
 # Instructions counted between the probe's two toggles.
 count() {
     local mode=$1 doc=$2 out=$3
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$probe" "$mode" "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
-    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+        "$probe" "$mode" "$doc" >"$out.log" 2>&1 || fail "the probe failed: $mode $doc" "$out.log"
+    total "$out" "$mode $doc"
 }
 
 # Inclusive instructions of one function in a callgrind output. awk reads
@@ -91,6 +100,20 @@ inclusive() {
     local out=$1 function=$2
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null \
         | awk -v f="$function" '$0 ~ (":" f " ") && !found { gsub(",", "", $1); print $1; found = 1 }'
+}
+
+# Ends the script with a message on stderr (and the log named, if any).
+fail() {
+    echo "callgrind.sh: $1" >&2
+    if [[ -n ${2:-} && -s $2 ]]; then
+        tail -n 20 "$2" >&2
+    fi
+    exit 1
+}
+
+# A count that a step should have given: a number, or the script stops.
+need_figure() {
+    [[ $2 =~ ^[0-9]+$ ]] || fail "no instruction count for $1"
 }
 
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", 100 * a / b }'; }
@@ -105,8 +128,8 @@ need_chtypes() {
 load_count() {
     local doc=$1 out=$2
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$probe_file" load "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
-    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+        "$probe_file" load "$doc" >"$out.log" 2>&1 || fail "the file probe failed: load $doc" "$out.log"
+    total "$out" "load $doc"
 }
 
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//')"
@@ -141,22 +164,56 @@ if section floor; then
     echo
     echo "Small documents through the shipped file helper, against TinyXML's LoadFile and the document's release"
     echo "(one process; each call once untimed first, then counted with --toggle-collect)"
-    printf '<?xml version="1.0"?><ChannelTyps/>' >"$work/near-empty.xml"
-    printf '  %-14s %12s %12s %8s %10s\n' document LoadTypeList floor ratio "over floor"
-    for doc in "$root/data/channeltype.xml" "$work/near-empty.xml"; do
-        name=$(basename "$doc")
-        out="$work/floor-$name.out"
+    near_empty='<?xml version="1.0"?><ChannelTyps/>'
+    printf '%s' "$near_empty" >"$work/near-empty.xml"
+    printf '  %-24s %6s %12s %12s %8s %10s\n' document path LoadTypeList floor ratio "over floor"
+    floor_row() {
+        local name=$1 doc=$2 out load floor
+        out="$work/floor-${#doc}-$(basename "$doc").out"
         valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
             --toggle-collect=ProbeFloorLoadTypeList --toggle-collect=ProbeFloorLoadFile \
-            "$probe_file" floor "$doc" >"$out.log" 2>&1 || { cat "$out.log" >&2; exit 1; }
+            "$probe_file" floor "$doc" >"$out.log" 2>&1 \
+            || fail "the floor probe failed on $doc (callgrind's log: $out.log)" "$out.log"
         load=$(inclusive "$out" ProbeFloorLoadTypeList)
         floor=$(inclusive "$out" ProbeFloorLoadFile)
-        printf '  %-14s %12s %12s %8s %10s\n' "$name" "$load" "$floor" "$(ratio "$load" "$floor")" $((load - floor))
+        need_figure "LoadTypeList of $name" "$load"
+        need_figure "LoadFile of $name" "$floor"
+        printf '  %-24s %6s %12s %12s %8s %10s\n' "$name" "${#doc}" "$load" "$floor" "$(ratio "$load" "$floor")" \
+            $((load - floor))
         if (( annotate )); then
             callgrind_annotate --inclusive=yes "$out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
         fi
+    }
+    floor_row channeltype.xml "$root/data/channeltype.xml"
+    floor_row near-empty.xml "$work/near-empty.xml"
+    # The near-empty document again at a path of exactly 200 and 2,000
+    # bytes: folders of up to 200 bytes' names below the work folder.
+    for length in 200 2000; do
+        dir="$work/path-$length"
+        file=near-empty.xml
+        left=$((length - ${#dir} - 1 - ${#file}))
+        (( left >= 2 )) || fail "the work folder $work is too long for a $length-byte path"
+        # Each folder costs its name and a slash; the last takes what is
+        # left, and the one before it leaves at least two bytes for it.
+        while (( left > 0 )); do
+            if (( left <= 201 )); then
+                part=$((left - 1))
+            elif (( left == 202 )); then
+                part=199
+            else
+                part=200
+            fi
+            dir="$dir/$(printf '%*s' "$part" '' | tr ' ' p)"
+            left=$((left - part - 1))
+        done
+        doc="$dir/$file"
+        [[ ${#doc} == "$length" ]] || fail "made a path of ${#doc} bytes, not $length"
+        mkdir -p "$dir" || fail "cannot make $dir"
+        printf '%s' "$near_empty" >"$doc"
+        floor_row "near-empty.xml" "$doc"
     done
-    echo "  targets: the sample within 1.15 x; the near-empty document no more than 10,000 over the floor"
+    echo "  targets: the sample within 1.10 x; the near-empty document no more than 10,000 over the floor,"
+    echo "  at a 2,000-byte path no more than 20,000"
 fi
 
 if section shapes; then
@@ -164,7 +221,7 @@ if section shapes; then
     echo "2 MB load shapes (in-memory helper): LoadTypeList against Parse (target <= 1.25 x)"
     echo "and against Parse plus the document's release (target <= 1.15 x)"
     printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' shape bytes Parse "Parse+rel" scan LoadTypeList "/Parse" "/P+rel"
-    for shape in flat_ascii classified_cjk few_main_types long_names heavy; do
+    for shape in flat_ascii classified_cjk few_main_types long_names heavy flat_short noisy; do
         doc="$work/shape-$shape.xml"
         bytes=$("$gen" shape "$shape" "$doc" | sed 's/bytes=\([0-9]*\).*/\1/')
         parse=$(count parse "$doc" "$work/shape-parse-$shape.out")

@@ -295,6 +295,83 @@ template <class Unit> void AppendUnits(std::basic_string<Unit>& out, std::uint32
     }
 }
 
+// --- ASCII runs ------------------------------------------------------------------
+//
+// ASCII is the same code point in every form, so the conversions take a
+// leading run of it without the decoder: a path is mostly ASCII, and the
+// host converts it several times for every load.
+
+// Widens the bytes below 0x80 at the start of `text` into `out`, which has
+// room for `size` units, and returns how many there were: sixteen at a time
+// where SSE2 and a 32-bit wchar_t allow.
+std::size_t WidenAscii(const char* text, std::size_t size, wchar_t* out)
+{
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; n + 16 <= size; n += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            __m128i* const units = reinterpret_cast<__m128i*>(out + n);
+            _mm_storeu_si128(units, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(units + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(units + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(units + 3, _mm_unpackhi_epi16(high, zero));
+        }
+    }
+#endif
+    for (; n < size && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+        out[n] = static_cast<wchar_t>(text[n]);
+    return n;
+}
+
+// Appends the units of zero-terminated wide text below 0x80 up to the first
+// that is not, as bytes, and returns where it stopped.
+const wchar_t* AppendAsciiUnits(std::string& out, const wchar_t* text)
+{
+    const wchar_t* p = text;
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        // Sixteen units at a time while they are all ASCII, none of them
+        // the terminator: what std::wcslen found bounds the loads.
+        const std::size_t length = std::wcslen(text);
+        const wchar_t* const last16 = length >= 16 ? text + length - 16 : text;
+        const std::size_t start = out.size();
+        out.resize(start + length);
+        char* o = &out[start];
+        for (; length >= 16 && p <= last16; p += 16, o += 16) {
+            const __m128i* units = reinterpret_cast<const __m128i*>(p);
+            const __m128i a = _mm_loadu_si128(units);
+            const __m128i b = _mm_loadu_si128(units + 1);
+            const __m128i c = _mm_loadu_si128(units + 2);
+            const __m128i d = _mm_loadu_si128(units + 3);
+            // Any unit above 0x7F (a negative one too) has a bit outside 0x7F.
+            const __m128i high
+                = _mm_andnot_si128(_mm_set1_epi32(0x7F), _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(o), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        }
+        while (*p != L'\0' && static_cast<std::uint32_t>(*p) < 0x80)
+            *o++ = static_cast<char>(*p++);
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return p;
+    }
+#endif
+    while (*p != L'\0' && static_cast<std::uint32_t>(*p) < 0x80)
+        ++p;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(p - text));
+    for (std::size_t i = 0; text + i != p; ++i)
+        out[start + i] = static_cast<char>(text[i]);
+    return p;
+}
+
 } // namespace
 
 bool IsValid(const char* bytes, std::size_t size, std::size_t* badOffset)
@@ -365,7 +442,9 @@ wchar_t* DecodeToWide(const char* text, std::size_t size, wchar_t* out)
 std::string FromWide(const wchar_t* text, Form form)
 {
     std::string out;
-    ForEachCodePoint(text, [&out, form](std::uint32_t cp) { AppendFromUnits(out, cp, form); });
+    if (text == nullptr)
+        return out;
+    ForEachCodePoint(AppendAsciiUnits(out, text), [&out, form](std::uint32_t cp) { AppendFromUnits(out, cp, form); });
     return out;
 }
 
@@ -390,8 +469,10 @@ std::wstring ToWide(std::string_view utf8, Form form)
         out.resize(static_cast<std::size_t>(DecodeToWide(utf8.data(), utf8.size(), &out[0]) - out.data()));
         return out;
     }
-    out.reserve(utf8.size());
-    ForEachCodePointOf(utf8, form, [&out](std::uint32_t cp) { AppendUnits(out, cp); });
+    out.resize(utf8.size());
+    const std::size_t ascii = WidenAscii(utf8.data(), utf8.size(), &out[0]);
+    out.resize(ascii);
+    ForEachCodePointOf(utf8.substr(ascii), form, [&out](std::uint32_t cp) { AppendUnits(out, cp); });
     return out;
 }
 

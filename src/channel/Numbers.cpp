@@ -79,18 +79,21 @@ NumberText ReadNumberText(const char* text)
 std::int32_t ReadNumber(const char* text)
 {
     // The document's numbers are nearly always bare digits, and nine digits
-    // cannot overflow: read those straight, the rest the general way.
+    // cannot overflow: read up to nine straight, and when the text ends
+    // right after them (nine of them included) that is the value; the rest
+    // goes the general way.
     if (text != nullptr) {
         std::int32_t value = 0;
-        for (int i = 0; i < 9; ++i) {
+        int i = 0;
+        for (; i < 9; ++i) {
             const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
             if (digit > 9) {
-                if (text[i] == '\0' && i > 0) {
-                    return value;
-                }
                 break;
             }
             value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+        if (i > 0 && text[i] == '\0') {
+            return value;
         }
     }
     return ReadNumberText(text).value;

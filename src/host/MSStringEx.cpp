@@ -132,10 +132,29 @@ wchar_t* Decode(const char* text, int codePage, int length)
 {
     if (text == nullptr)
         return nullptr;
-    const std::size_t n = length > 0 ? ::strnlen(text, static_cast<std::size_t>(length)) : std::strlen(text);
-    if (n == 0)
-        return nullptr;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    // Many names are short ASCII: their bytes are measured and checked in
+    // one pass and widened straight into a block of their size, without the
+    // decoder or a copy. Text that is not, or is long, goes the general way
+    // from where this pass stopped; one that starts with another byte does
+    // not take the pass at all.
+    const std::size_t limit = length > 0 ? static_cast<std::size_t>(length) : kStackUnits;
+    std::size_t ascii = 0;
+    if (s[0] < 0x80) {
+        while (ascii < limit && s[ascii] != 0 && s[ascii] < 0x80)
+            ++ascii;
+    }
+    if (ascii < kStackUnits && (ascii == limit || s[ascii] == 0)) {
+        if (ascii == 0)
+            return nullptr;
+        wchar_t* p = Allocate(ascii + 1);
+        for (std::size_t i = 0; i < ascii; ++i)
+            p[i] = static_cast<wchar_t>(s[i]);
+        p[ascii] = L'\0';
+        return p;
+    }
+    const std::size_t n = ascii
+        + (length > 0 ? ::strnlen(text + ascii, static_cast<std::size_t>(length) - ascii) : std::strlen(text + ascii));
 
     if (codePage == CMSStringEx::CodePageLatin1) {
         wchar_t* p = Allocate(n + 1);

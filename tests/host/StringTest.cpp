@@ -111,6 +111,21 @@ const DecodeCase kDecodeCases[] = {
     {"long_four_byte_with_bad_tail", Repeat("\xF0\x9F\x98\x80", 300) + "\xF0\x9F", 0, 0,
         Repeat(std::wstring(L"\U0001F600"), 300) + L"\uFFFD"},
     {"long_latin1", Repeat("\xE9", 600), 28591, 0, Repeat(std::wstring(L"\u00E9"), 600)},
+
+    // ASCII first, then something else: the ASCII pass hands over where it
+    // stopped. At and past the scratch space's 1024 units it hands over too.
+    {"ascii_then_two_byte", "channel \xC3\xA9", 0, 0, L"channel \u00E9"},
+    {"ascii_then_bad_byte", "channel\xFF", 0, 0, L"channel\uFFFD"},
+    {"ascii_then_latin1", "ch\xE9", 28591, 0, L"ch\u00E9"},
+    {"ascii_length_exact", "abcdefgh", 0, 8, L"abcdefgh"},
+    {"ascii_length_then_two_byte", "abc\xC3\xA9", 0, 5, L"abc\u00E9"},
+    {"ascii_1023", Repeat("a", 1023), 0, 0, Repeat(std::wstring(L"a"), 1023)},
+    {"ascii_1024", Repeat("a", 1024), 0, 0, Repeat(std::wstring(L"a"), 1024)},
+    {"ascii_1024_length", Repeat("a", 1024), 0, 1024, Repeat(std::wstring(L"a"), 1024)},
+    {"ascii_1030_then_three_byte", Repeat("a", 1030) + "\xE4\xB8\xAD", 0, 0,
+        Repeat(std::wstring(L"a"), 1030) + L"\u4E2D"},
+    {"ascii_1023_then_three_byte_length", Repeat("a", 1023) + "\xE4\xB8\xAD", 0, 1026,
+        Repeat(std::wstring(L"a"), 1023) + L"\u4E2D"},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os)

@@ -258,4 +258,51 @@ TEST(Utf8Surrogates, ReplacesEachByteOutsideASequence)
     EXPECT_EQ(Channel::Utf8::ToUtf16("\xED\xA0\x80", Form::Replace), bad + bad + bad);
 }
 
+// A leading run of ASCII is converted apart from what follows it; whatever
+// the run's length (on either side of the eight- and sixteen-unit steps)
+// and whatever follows, the text converts as its ASCII and its rest do on
+// their own.
+TEST(Utf8AsciiRuns, ConvertAsTheirBytesWhateverFollows)
+{
+    struct Tail {
+        const char* what;
+        std::string utf8;  // the bytes after the run
+        std::wstring wide; // the wide text after the run
+    };
+    const Tail tails[] = {
+        {"nothing", "", L""},
+        {"a CJK character",
+            "\xE4\xB8\xAD"
+            "b",
+            L"\u4E2D"
+            L"b"},
+        {"a byte outside a sequence",
+            "\xFF"
+            "c",
+            std::wstring(1, static_cast<wchar_t>(0xDCFF)) + L"c"},
+        {"a lone high surrogate", "\xED\xA0\x80", std::wstring(1, static_cast<wchar_t>(0xD800))},
+        {"U+0080", "\xC2\x80", L"\u0080"},
+        {"a unit of all bits", "", std::wstring(1, static_cast<wchar_t>(-1))},
+    };
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i)
+            run += static_cast<char>(0x20 + (i * 7) % 0x5F);
+        const std::wstring wideRun(run.begin(), run.end());
+        for (const Tail& tail : tails) {
+            SCOPED_TRACE(testing::Message() << length << " ASCII bytes, then " << tail.what);
+            for (Form form : {Form::Replace, Form::Surrogates, Form::PathBytes}) {
+                EXPECT_EQ(
+                    Channel::Utf8::ToWide(run + tail.utf8, form), wideRun + Channel::Utf8::ToWide(tail.utf8, form));
+                const std::wstring wide = wideRun + tail.wide;
+                EXPECT_EQ(Channel::Utf8::FromWide(wide.c_str(), form),
+                    run + Channel::Utf8::FromWide(tail.wide.c_str(), form));
+            }
+        }
+    }
+    // What the run joins to is read as before: the path forms round-trip.
+    const std::string path = std::string(37, 'p') + "\xFF\xE4\xB8\xAD" + std::string(19, 'q');
+    EXPECT_EQ(Channel::Utf8::FromWide(Channel::Utf8::ToWide(path, Form::PathBytes).c_str(), Form::PathBytes), path);
+}
+
 } // namespace
