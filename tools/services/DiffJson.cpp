@@ -88,6 +88,24 @@ template <class T> void Member(JsonWriter& json, const char* key, const T& value
     Value(json, value);
 }
 
+// Where an added main type, or an added or moved sub-type, is in the new
+// catalogue, from 1; "groupPosition" 0 is the unnamed group. With the old
+// and new positions of the moves, this is what applying the changes to the
+// old catalogue needs: everything not placed keeps its order.
+void Placement(JsonWriter& json, const Change& c)
+{
+    if (c.kind == Change::MainTypeAdded)
+        Member(json, "position", c.now.main + 1);
+    if (c.kind == Change::SubTypeAdded || c.kind == Change::SubTypeMoved) {
+        Member(json, "groupPosition", c.now.group + 1);
+        Member(json, "position", c.now.sub + 1);
+    }
+    if (c.kind == Change::LookupDefaultId) {
+        Member(json, "oldFound", c.oldFound);
+        Member(json, "newFound", c.newFound);
+    }
+}
+
 // What the change is about: "name" (and "group") for what only one side
 // has, "old" and "new" for the rest.
 void Values(JsonWriter& json, const Change& c)
@@ -145,6 +163,7 @@ void WriteChange(JsonWriter& json, const Change& c, const DiffSide& old, const D
     if (c.kind == Change::GroupAdded || c.kind == Change::GroupRemoved || c.kind == Change::GroupRenamed)
         Member(json, "group", c.group);
     Values(json, c);
+    Placement(json, c);
     const int oldLine = old.Line(c.old);
     const int newLine = now.Line(c.now);
     if (oldLine > 0)
