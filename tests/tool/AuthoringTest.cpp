@@ -182,7 +182,7 @@ TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
     run = RunTool({"--file", kDocuments + "malformed.xml", "export", "-o", out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, kDocuments + "malformed.xml:5:5: error: TinyXML: Error reading end tag. [CT004]\n");
+    EXPECT_EQ(run.err, kDocuments + "malformed.xml:5:5: error: </type> closes <child> opened at 4:9 [CT004]\n");
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"out.xml"});
 
     // A directory that cannot be written to leaves nothing.
@@ -678,11 +678,12 @@ TEST(ChtypesDiff, DocumentThatDoesNotLoadIsTroubleWithTheLoadersReason)
         std::string file;
         std::string reason; // after "FILE"
     };
-    for (const Case& c : {Case{kDocuments + "malformed.xml", ":5:5: error: TinyXML: Error reading end tag. [CT004]"},
-             Case{kDocuments + "no-root.xml",
-                 ": error: no top-level \"ChannelTyps\" element (the first top-level element is <channeltyps>) "
-                 "[CT008]"},
-             Case{kDocuments + "none.xml", ": error: cannot read: No such file or directory [CT001]"}}) {
+    for (const Case& c :
+        {Case{kDocuments + "malformed.xml", ":5:5: error: </type> closes <child> opened at 4:9 [CT004]"},
+            Case{kDocuments + "no-root.xml",
+                ": error: no top-level \"ChannelTyps\" element (the first top-level element is <channeltyps>) "
+                "[CT008]"},
+            Case{kDocuments + "none.xml", ": error: cannot read: No such file or directory [CT001]"}}) {
         SCOPED_TRACE(c.file);
         const ToolRun listed = RunTool({"--file", c.file, "list"});
         EXPECT_EQ(listed.err, c.file + c.reason + "\n");
