@@ -489,7 +489,8 @@ TEST(ChtypesDiff, JsonGivesEachKindItsTypedValues)
         {"change": "subTypeMoved", "typeId": 2, "occurrence": 1, "subTypeId": 5, "subTypeOccurrence": 1,
          "old": null, "new": "v", "groupPosition": 1, "position": 1, "oldLine": 7, "newLine": 3},
         {"change": "mainTypeRemoved", "typeId": 9, "occurrence": 1, "name": "Old", "oldLine": 8},
-        {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "position": 4, "newLine": 9},
+        {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "position": 4, "defaultItem": 0,
+         "classified": false, "groups": [], "subTypes": [], "newLine": 9},
         {"change": "mainTypeMoved", "typeId": 2, "occurrence": 1, "old": 3, "new": 1, "oldLine": 7, "newLine": 2}
     ])"));
 }

@@ -225,6 +225,14 @@ private:
         } else {
             c.now.main = index;
             c.newName = Text(type->GetTypeName());
+            c.newDefault = static_cast<std::uint32_t>(type->GetDefaultID());
+            c.newClassified = type->GetHasClassify();
+            if (c.newClassified)
+                for (int g = 0; g < type->GetSubTypeGroupCount(); ++g)
+                    c.addedGroups.push_back(*GroupName(*type, g));
+            FlattenSubTypes(*type, nowSubs_);
+            for (const SubTypeAt& sub : nowSubs_)
+                c.addedSubTypes.push_back({sub.id, Text(sub.name), sub.group});
         }
         changes_.push_back(std::move(c));
     }

@@ -70,6 +70,17 @@ struct Change {
     bool oldFound = true, newFound = true;
     // ClassificationChanged.
     bool oldClassified = false, newClassified = false;
+    // MainTypeAdded: what it holds as the lookups see it (newDefault and
+    // newClassified hold its default item and classification): the names
+    // of its named groups when classified, and its sub-types, each with its
+    // group's position (-1: the unnamed group).
+    struct SubTypeEntry {
+        std::uint32_t id;
+        std::string name;
+        int group;
+    };
+    std::vector<std::string> addedGroups;
+    std::vector<SubTypeEntry> addedSubTypes;
     // Where the change is in each catalogue. MainTypeMoved moves from
     // position old.main to now.main, SubTypeReordered from old.sub to now.sub;
     // the two positions of a move always differ.
