@@ -54,40 +54,48 @@ std::string DiffText(const std::string& old, const std::string& now, bool lookup
     return chtypes::FormatDiffText(changes, {"old.xml", nullptr}, {"new.xml", nullptr});
 }
 
+// Two documents and the text of their diff (or diff --lookups).
+struct Case {
+    const char* name;
+    std::vector<TypeSpec> old, now;
+    const char* text;
+};
+
+void ExpectTexts(const std::vector<Case>& cases, bool lookups)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffText(Document(c.old), Document(c.now), lookups), c.text);
+    }
+}
+
 // An item whose position did not change is never named as moved, even where
 // keeping it in place costs one move more than the fewest possible.
 TEST(DiffMoves, NoMoveNamesTheSamePositionTwice)
 {
-    struct Case {
-        const char* name;
-        std::vector<TypeSpec> old, now;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"ThreeSubTypesReversed", {{1, {1, 2, 3}}}, {{1, {3, 2, 1}}},
-            "type 1: sub-type 3 moved within its group from position 3 to 1\n"
-            "type 1: sub-type 1 moved within its group from position 1 to 3\n"},
-        {"UnchangedPositionOutsideEveryLongestRun", {{1, {1, 2, 3, 4, 5}}}, {{1, {4, 5, 3, 1, 2}}},
-            "type 1: sub-type 4 moved within its group from position 4 to 1\n"
-            "type 1: sub-type 5 moved within its group from position 5 to 2\n"
-            "type 1: sub-type 1 moved within its group from position 1 to 4\n"
-            "type 1: sub-type 2 moved within its group from position 2 to 5\n"},
-        // Sub-type 3 keeps position 3 once 1 is gone and 7, 8 came first.
-        {"SamePositionAfterAdditionsAndRemovals", {{1, {1, 2, 3}}}, {{1, {7, 8, 3, 2}}},
-            "type 1: sub-type 7 added \"s7\" in the unnamed group\n"
-            "type 1: sub-type 8 added \"s8\" in the unnamed group\n"
-            "type 1: sub-type 2 moved within its group from position 2 to 4\n"
-            "type 1: sub-type 1 removed \"s1\" from the unnamed group\n"},
-        {"ThreeMainTypesReversed", {{1, {}}, {2, {}}, {3, {}}}, {{3, {}}, {2, {}}, {1, {}}},
-            "type 3: moved from position 3 to 1\n"
-            "type 1: moved from position 1 to 3\n"},
-        {"OneMovedToTheEnd", {{1, {1, 2, 3, 4}}}, {{1, {2, 3, 4, 1}}},
-            "type 1: sub-type 1 moved within its group from position 1 to 4\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(DiffText(Document(c.old), Document(c.now)), c.text);
-    }
+    ExpectTexts(
+        {
+            {"ThreeSubTypesReversed", {{1, {1, 2, 3}}}, {{1, {3, 2, 1}}},
+                "type 1: sub-type 3 moved within its group from position 3 to 1\n"
+                "type 1: sub-type 1 moved within its group from position 1 to 3\n"},
+            {"UnchangedPositionOutsideEveryLongestRun", {{1, {1, 2, 3, 4, 5}}}, {{1, {4, 5, 3, 1, 2}}},
+                "type 1: sub-type 4 moved within its group from position 4 to 1\n"
+                "type 1: sub-type 5 moved within its group from position 5 to 2\n"
+                "type 1: sub-type 1 moved within its group from position 1 to 4\n"
+                "type 1: sub-type 2 moved within its group from position 2 to 5\n"},
+            // Sub-type 3 keeps position 3 once 1 is gone and 7, 8 came first.
+            {"SamePositionAfterAdditionsAndRemovals", {{1, {1, 2, 3}}}, {{1, {7, 8, 3, 2}}},
+                "type 1: sub-type 7 added \"s7\" in the unnamed group\n"
+                "type 1: sub-type 8 added \"s8\" in the unnamed group\n"
+                "type 1: sub-type 2 moved within its group from position 2 to 4\n"
+                "type 1: sub-type 1 removed \"s1\" from the unnamed group\n"},
+            {"ThreeMainTypesReversed", {{1, {}}, {2, {}}, {3, {}}}, {{3, {}}, {2, {}}, {1, {}}},
+                "type 3: moved from position 3 to 1\n"
+                "type 1: moved from position 1 to 3\n"},
+            {"OneMovedToTheEnd", {{1, {1, 2, 3, 4}}}, {{1, {2, 3, 4, 1}}},
+                "type 1: sub-type 1 moved within its group from position 1 to 4\n"},
+        },
+        false);
 }
 
 // Over every order of six sub-types: no move from a position to the same
@@ -131,28 +139,21 @@ TEST(DiffMoves, EveryOrderOfSixIsRebuiltFromItsMoves)
 // default item id of 0 that is not the main type's own 0.
 TEST(DiffLookups, MissesAreShownAsTheClientGetsThem)
 {
-    struct Case {
-        const char* name;
-        std::vector<TypeSpec> old, now;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"MainTypeGone", {{9, {}, 9}, {1, {}}}, {{1, {}}},
-            "GetMainTypeName(9): \"t9\" -> (none)\n"
-            "GetMainTypeDefaultID(9): 9 -> 0 (no such main type)\n"},
-        {"MainTypeNew", {{1, {}}}, {{1, {}}, {7, {5}, 5}},
-            "GetMainTypeName(7): (none) -> \"t7\"\n"
-            "GetMainTypeDefaultID(7): 0 (no such main type) -> 5\n"
-            "GetSubTypeName(7, 5): (none) -> \"s5\"\n"},
-        {"DefaultOfZeroIsNoMiss", {{1, {}, 0}}, {{1, {}, 3}}, "GetMainTypeDefaultID(1): 0 -> 3\n"},
-        {"NewMainTypeWithDefaultZeroAnswersAsTheMiss", {{1, {}}}, {{1, {}}, {4, {}, 0}},
-            "GetMainTypeName(4): (none) -> \"t4\"\n"},
-        {"SubTypeGone", {{1, {1, 2}}}, {{1, {1}}}, "GetSubTypeName(1, 2): \"s2\" -> (none)\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(DiffText(Document(c.old), Document(c.now), true), c.text);
-    }
+    ExpectTexts(
+        {
+            {"MainTypeGone", {{9, {}, 9}, {1, {}}}, {{1, {}}},
+                "GetMainTypeName(9): \"t9\" -> (none)\n"
+                "GetMainTypeDefaultID(9): 9 -> 0 (no such main type)\n"},
+            {"MainTypeNew", {{1, {}}}, {{1, {}}, {7, {5}, 5}},
+                "GetMainTypeName(7): (none) -> \"t7\"\n"
+                "GetMainTypeDefaultID(7): 0 (no such main type) -> 5\n"
+                "GetSubTypeName(7, 5): (none) -> \"s5\"\n"},
+            {"DefaultOfZeroIsNoMiss", {{1, {}, 0}}, {{1, {}, 3}}, "GetMainTypeDefaultID(1): 0 -> 3\n"},
+            {"NewMainTypeWithDefaultZeroAnswersAsTheMiss", {{1, {}}}, {{1, {}}, {4, {}, 0}},
+                "GetMainTypeName(4): (none) -> \"t4\"\n"},
+            {"SubTypeGone", {{1, {1, 2}}}, {{1, {1}}}, "GetSubTypeName(1, 2): \"s2\" -> (none)\n"},
+        },
+        true);
 }
 
 } // namespace
