@@ -43,9 +43,10 @@ std::optional<std::string> Answer(const wchar_t* wide)
 // The items of `sequence` (distinct values from 0) to keep in place: an
 // increasing run that holds every item marked `still` (one whose position is
 // the same on both sides; those always increase, positions being distinct)
-// and as many others as such a run can. The rest are the fewest that moved
-// without naming a move from a position to the same one. A Fenwick tree of
-// the best run ending below each value keeps it n log n.
+// and as many others as such a run can. The rest moved: the fewest moves
+// of which none names one position twice (which can be one more than the
+// fewest of all). A Fenwick tree of the best run ending below each value
+// keeps it n log n.
 std::vector<bool> KeptRun(const std::vector<int>& sequence, const std::vector<bool>& still)
 {
     const std::size_t n = sequence.size();
