@@ -35,7 +35,7 @@ std::string Tag(std::string_view name, const char* open)
 // opened at 10:5", "the document ends inside <type> opened at 2:3".
 std::string ParseErrorText(const TiXmlDocument& document, const Doc::TextReport& report, const char* text)
 {
-    const std::string tinyXml = std::string("TinyXML: ") + document.ErrorDesc();
+    std::string tinyXml = std::string("TinyXML: ") + document.ErrorDesc();
     if (document.ErrorId() != TiXmlBase::TIXML_ERROR_READING_END_TAG)
         return tinyXml;
     const Unbalanced found = FindUnbalanced(std::string_view(text, report.length));
