@@ -48,10 +48,14 @@ TEST(ParseError, NamesWhatIsOpenAndGivesTheEncodingAdvice)
         {"LongNameIsCut", "<ChannelTyps><" + longName + ">\n</x>\n",
             "doc.xml:2:1: error: </x> closes <" + std::string(64, 'n') + "...> opened at 1:14 [CT004]"},
         {"EndsWithElementsOpen", "<ChannelTyps>\n<type>\n</type>\n<Group>\n<child/>\n",
-            "doc.xml:6:1: error: the document ends inside <Group> opened at 4:1 [CT004]"},
-        // What the tracker cannot tie to TinyXML's error keeps TinyXML's words.
+            "doc.xml:6:1: error: the text ends inside <Group> opened at 4:1 [CT004]"},
         {"EndsInsideAComment", "<ChannelTyps>\n<type>\n<!-- cut",
-            "doc.xml: error: TinyXML: Error reading Element value. [CT004]"},
+            "doc.xml: error: the text ends inside <type> opened at 2:1 [CT004]"},
+        {"EndsInsideAnAttributeValue", "<ChannelTyps>\n<type>\n<child id=\"1",
+            "doc.xml:3:8: error: the text ends inside <type> opened at 2:1 [CT004]"},
+        {"EndsInsideAnEndTag", "<ChannelTyps>\n<type>\n</ty",
+            "doc.xml:3:1: error: the text ends inside <type> opened at 2:1 [CT004]"},
+        // What the tracker cannot tie to TinyXML's error keeps TinyXML's words.
         {"EndTagWithASlash", "<ChannelTyps>\n<type>\n</type/>\n</ChannelTyps>\n",
             "doc.xml:3:7: error: TinyXML: Error reading end tag. [CT004]"},
         {"Latin1DeclaredUtf8", utf8 + "<ChannelTyps><type name=\"caf\xE9\"></typ></ChannelTyps>\n",

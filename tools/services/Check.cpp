@@ -32,26 +32,36 @@ std::string Tag(std::string_view name, const char* open)
 
 // TinyXML's reason for a parse error, or, for an end tag that it found
 // wrong, which element is open and where it began: "</Grop> closes <Group>
-// opened at 10:5", "the document ends inside <type> opened at 2:3".
+// opened at 10:5", "the text ends inside <type> opened at 2:3".
 std::string ParseErrorText(const TiXmlDocument& document, const Doc::TextReport& report, const char* text)
 {
     std::string tinyXml = std::string("TinyXML: ") + document.ErrorDesc();
-    if (document.ErrorId() != TiXmlBase::TIXML_ERROR_READING_END_TAG)
+    const int id = document.ErrorId();
+    const bool endTag = id == TiXmlBase::TIXML_ERROR_READING_END_TAG;
+    // The errors TinyXML gives for a text that ends too soon.
+    const bool cut = endTag || id == TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE
+        || id == TiXmlBase::TIXML_ERROR_PARSING_ELEMENT || id == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME
+        || id == TiXmlBase::TIXML_ERROR_PARSING_COMMENT || id == TiXmlBase::TIXML_ERROR_PARSING_CDATA
+        || id == TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN;
+    if (!cut)
         return tinyXml;
     const Unbalanced found = FindUnbalanced(std::string_view(text, report.length));
-    if (found.kind == Unbalanced::None)
+    if (found.kind == Unbalanced::None || (found.kind == Unbalanced::Mismatch && !endTag))
         return tinyXml;
     Positions positions(
         text, report.shape.encoding == Doc::TextEncoding::Utf8 ? report.shape.encodingOffset : Doc::kNoOffset);
-    // Only where the tracker's end tag is the one TinyXML stopped at.
-    if (found.kind == Unbalanced::Mismatch
-        && positions.AtLineColumn(document.ErrorRow(), document.ErrorCol()).offset != found.at)
+    // Only where TinyXML stopped at the tracker's end tag, or in the markup
+    // that the text ends in (or gave no place).
+    const std::size_t stopped = document.ErrorRow() > 0
+        ? positions.AtLineColumn(document.ErrorRow(), document.ErrorCol()).offset
+        : Diagnostic::kUnknownOffset;
+    if (found.kind == Unbalanced::Mismatch ? stopped != found.at : stopped < found.at)
         return tinyXml;
     const Place opened = positions.AtOffset(found.openedAt);
     const std::string where = " opened at " + std::to_string(opened.line) + ":" + std::to_string(opened.column);
     if (found.kind == Unbalanced::Mismatch)
         return Tag(found.closing, "</") + " closes " + Tag(found.open, "<") + where;
-    return "the document ends inside " + Tag(found.open, "<") + where;
+    return "the text ends inside " + Tag(found.open, "<") + where;
 }
 
 // Advice for a parse error in a document whose bytes are not all UTF-8,

@@ -78,6 +78,8 @@ Unbalanced FindUnbalanced(std::string_view text)
             const std::string_view name = text.substr(at + 2, end - at - 2);
             if (open.empty())
                 return found; // TinyXML reads a stray end tag otherwise
+            if (end == text.size())
+                break; // cut inside the end tag
             if (name != open.back().name || (end < text.size() && text[end] == '/')) {
                 found.kind = Unbalanced::Mismatch;
                 found.open = open.back().name;
@@ -95,13 +97,14 @@ Unbalanced FindUnbalanced(std::string_view text)
                 open.push_back({text.substr(at + 1, end - at - 1), start});
         }
         if (next == std::string_view::npos)
-            return found; // cut inside markup: TinyXML says so itself
+            break; // cut inside markup
         at = next;
     }
     if (!open.empty()) {
         found.kind = Unbalanced::EndsInside;
         found.open = open.back().name;
         found.openedAt = open.back().at;
+        found.at = at == std::string_view::npos ? text.size() : at;
     }
     return found;
 }
