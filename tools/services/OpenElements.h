@@ -14,15 +14,17 @@ namespace chtypes {
 
 struct Unbalanced {
     enum Kind {
-        None,       // every end tag closes the element open, or the text is cut inside markup
+        None,       // every end tag closes the element open
         Mismatch,   // an end tag names another element than the one open
-        EndsInside, // the text ends with an element open
-    } kind
-        = None;
+        EndsInside, // the text ends with an element open, maybe inside markup
+    };
+    Kind kind = None;
     std::string_view open;    // the innermost element open: its name
     std::size_t openedAt = 0; // and the offset of its '<'
     std::string_view closing; // Mismatch: the end tag's name
-    std::size_t at = 0;       // Mismatch: the offset of the end tag's '<'
+    // Mismatch: the offset of the end tag's '<'; EndsInside: the offset of
+    // the '<' of the markup that the text ends in, or the text's length.
+    std::size_t at = 0;
 };
 
 // The first place in `text` where the tags do not balance.
