@@ -4,7 +4,7 @@
 # whole command, against LoadTypeList of the same documents (the probe, in
 # one process: the commands read their files themselves and do not call it).
 #
-#   bench/authoring.sh [--sizes "1 10 50"] [--keep DIR]
+#   bench/authoring.sh [--sizes "1 10 50"] [--reversal N] [--keep DIR]
 #
 # Builds channeltype_bench_gen and channeltype_bench_probe (bench preset)
 # and chtypes (release preset) when they are missing. Documents are the
@@ -13,16 +13,20 @@
 # sub-type id changed.
 # Targets: export and import of 10 MB within 2x LoadTypeList, diff within
 # 2.5x the two loads; instructions per MB at 50 MB within 10 % of 1 MB.
+# Then diff of one main type's N sub-types (--reversal, default 160000)
+# against the same list reversed, output included: within 3x the two loads.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 sizes="1 10 50"
+reversal=160000
 keep=
 while (( $# )); do
     case $1 in
         -h | --help) bench_usage "$0"; exit 0 ;;
         --sizes) sizes=$2; shift 2 ;;
+        --reversal) reversal=$2; shift 2 ;;
         --keep) keep=$2; shift 2 ;;
         *) echo "authoring.sh: unknown argument $1" >&2; exit 2 ;;
     esac
@@ -96,3 +100,27 @@ for mb in $sizes; do
     printf '%-6s %-8s %12s %14s %14s %8s %10s  (%s changes; the two loads)\n' "${mb}MB" diff "$bytes" "$total" "$load" \
         "$(ratio "$total" "$load")" "$(per_mb "$total" "$bytes")" "$changes"
 done
+
+# One main type's sub-types against the same list reversed: every sub-type
+# but one moves, so this is the move search and one line per move.
+a="$work/reversal-a.xml"
+b="$work/reversal-b.xml"
+for order in up down; do
+    awk -v n="$reversal" -v order="$order" 'BEGIN {
+        print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        print "<ChannelTyps>"
+        print "    <type index=\"1\" name=\"Reversed\" defaultItem=\"1\" hasclassify=\"0\">"
+        for (i = 1; i <= n; i++) {
+            id = order == "up" ? i : n + 1 - i
+            printf "        <child id=\"%d\" name=\"Sub-type %d\"/>\n", id, id
+        }
+        print "    </type>"
+        print "</ChannelTyps>"
+    }' >"$([[ $order == up ]] && echo "$a" || echo "$b")"
+done
+total=$(run "$work/diff-reversal.out" "$tool" diff "$a" "$b")
+load=$(loads "$a" "$b")
+changes=$(wc -l <"$work/diff-reversal.out.stdout")
+printf '%-6s %-8s %12s %14s %14s %8s %10s  (%s sub-types reversed, %s changes; the two loads)\n' reversal diff \
+    "$(stat -c %s "$a")" "$total" "$load" "$(ratio "$total" "$load")" "$(per_mb "$total" "$(stat -c %s "$a")")" \
+    "$reversal" "$changes"

@@ -182,7 +182,7 @@ TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
     run = RunTool({"--file", kDocuments + "malformed.xml", "export", "-o", out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, kDocuments + "malformed.xml:5:5: error: TinyXML: Error reading end tag. [CT004]\n");
+    EXPECT_EQ(run.err, kDocuments + "malformed.xml:5:5: error: </type> closes <child> opened at 4:9 [CT004]\n");
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"out.xml"});
 
     // A directory that cannot be written to leaves nothing.
@@ -478,7 +478,7 @@ TEST(ChtypesDiff, JsonGivesEachKindItsTypedValues)
         {"change": "subTypeRenamed", "typeId": 1, "occurrence": 1, "subTypeId": 1, "subTypeOccurrence": 1,
          "old": "x", "new": "x\u001b[0m", "oldLine": 3, "newLine": 6},
         {"change": "subTypeAdded", "typeId": 1, "occurrence": 1, "subTypeId": 3, "subTypeOccurrence": 1,
-         "name": "n", "group": "G", "newLine": 6},
+         "name": "n", "group": "G", "groupPosition": 1, "position": 3, "newLine": 6},
         {"change": "subTypeReordered", "typeId": 1, "occurrence": 1, "subTypeId": 2, "subTypeOccurrence": 1,
          "old": 2, "new": 1, "oldLine": 3, "newLine": 6},
         {"change": "mainTypeRenamed", "typeId": 1, "occurrence": 2, "old": "A again", "new": "A twice",
@@ -487,9 +487,10 @@ TEST(ChtypesDiff, JsonGivesEachKindItsTypedValues)
          "oldLine": 7, "newLine": 2},
         {"change": "groupAdded", "typeId": 2, "occurrence": 1, "group": 1, "name": "v", "newLine": 3},
         {"change": "subTypeMoved", "typeId": 2, "occurrence": 1, "subTypeId": 5, "subTypeOccurrence": 1,
-         "old": null, "new": "v", "oldLine": 7, "newLine": 3},
+         "old": null, "new": "v", "groupPosition": 1, "position": 1, "oldLine": 7, "newLine": 3},
         {"change": "mainTypeRemoved", "typeId": 9, "occurrence": 1, "name": "Old", "oldLine": 8},
-        {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "newLine": 9},
+        {"change": "mainTypeAdded", "typeId": 3, "occurrence": 1, "name": "C", "position": 4, "defaultItem": 0,
+         "classified": false, "groups": [], "subTypes": [], "newLine": 9},
         {"change": "mainTypeMoved", "typeId": 2, "occurrence": 1, "old": 3, "new": 1, "oldLine": 7, "newLine": 2}
     ])"));
 }
@@ -570,9 +571,9 @@ TEST(ChtypesDiff, EmptyNamesMissesAndDuplicatesAreToldApart)
                  "oldLine": 2, "newLine": 2},
                 {"change": "groupAdded", "typeId": 1, "occurrence": 1, "group": 1, "name": "", "newLine": 3},
                 {"change": "subTypeMoved", "typeId": 1, "occurrence": 1, "subTypeId": 5, "subTypeOccurrence": 1,
-                 "old": null, "new": "", "oldLine": 2, "newLine": 3},
+                 "old": null, "new": "", "groupPosition": 1, "position": 1, "oldLine": 2, "newLine": 3},
                 {"change": "subTypeAdded", "typeId": 1, "occurrence": 1, "subTypeId": 7, "subTypeOccurrence": 1,
-                 "name": "w", "group": "", "newLine": 3},
+                 "name": "w", "group": "", "groupPosition": 1, "position": 2, "newLine": 3},
                 {"change": "subTypeRemoved", "typeId": 1, "occurrence": 1, "subTypeId": 6, "subTypeOccurrence": 1,
                  "name": "u", "group": null, "oldLine": 2}])"},
         {"DuplicateSubTypeIdsMatchInOrder",
@@ -600,7 +601,7 @@ TEST(ChtypesDiff, EmptyNamesMissesAndDuplicatesAreToldApart)
                 {"change": "subTypeRemoved", "typeId": 1, "occurrence": 1, "subTypeId": 1, "subTypeOccurrence": 3,
                  "name": "y", "group": null, "oldLine": 7},
                 {"change": "subTypeAdded", "typeId": 2, "occurrence": 1, "subTypeId": 7, "subTypeOccurrence": 2,
-                 "name": "q", "group": null, "newLine": 7}])"},
+                 "name": "q", "group": null, "groupPosition": 0, "position": 2, "newLine": 7}])"},
         // A type id that is not there answers no name and default item 0:
         // type 4's default of 0 does not change.
         {"LookupMissesAgainstAnswers",
@@ -609,12 +610,13 @@ TEST(ChtypesDiff, EmptyNamesMissesAndDuplicatesAreToldApart)
             "</ChannelTyps>\n",
             "<ChannelTyps>\n<type index=\"3\" name=\"C\" defaultItem=\"0\" hasclassify=\"0\"/>\n</ChannelTyps>\n", true,
             "GetMainTypeName(9): \"Old\" -> (none)\n"
-            "GetMainTypeDefaultID(9): 9 -> 0\n"
+            "GetMainTypeDefaultID(9): 9 -> 0 (no such main type)\n"
             "GetMainTypeName(4): \"\" -> (none)\n"
             "GetMainTypeName(3): (none) -> \"C\"\n"
             "GetSubTypeName(4, 5): \"\" -> (none)\n",
             R"([{"change": "GetMainTypeName", "typeId": 9, "old": "Old", "new": null},
-                {"change": "GetMainTypeDefaultID", "typeId": 9, "old": 9, "new": 0},
+                {"change": "GetMainTypeDefaultID", "typeId": 9, "old": 9, "new": 0, "oldFound": true,
+                 "newFound": false},
                 {"change": "GetMainTypeName", "typeId": 4, "old": "", "new": null},
                 {"change": "GetMainTypeName", "typeId": 3, "old": null, "new": "C"},
                 {"change": "GetSubTypeName", "typeId": 4, "subTypeId": 5, "old": "", "new": null}])"},
@@ -677,11 +679,12 @@ TEST(ChtypesDiff, DocumentThatDoesNotLoadIsTroubleWithTheLoadersReason)
         std::string file;
         std::string reason; // after "FILE"
     };
-    for (const Case& c : {Case{kDocuments + "malformed.xml", ":5:5: error: TinyXML: Error reading end tag. [CT004]"},
-             Case{kDocuments + "no-root.xml",
-                 ": error: no top-level \"ChannelTyps\" element (the first top-level element is <channeltyps>) "
-                 "[CT008]"},
-             Case{kDocuments + "none.xml", ": error: cannot read: No such file or directory [CT001]"}}) {
+    for (const Case& c :
+        {Case{kDocuments + "malformed.xml", ":5:5: error: </type> closes <child> opened at 4:9 [CT004]"},
+            Case{kDocuments + "no-root.xml",
+                ": error: no top-level \"ChannelTyps\" element (the first top-level element is <channeltyps>) "
+                "[CT008]"},
+            Case{kDocuments + "none.xml", ": error: cannot read: No such file or directory [CT001]"}}) {
         SCOPED_TRACE(c.file);
         const ToolRun listed = RunTool({"--file", c.file, "list"});
         EXPECT_EQ(listed.err, c.file + c.reason + "\n");

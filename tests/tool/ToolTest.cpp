@@ -752,7 +752,7 @@ TEST_F(ChtypesFiles, NothingFromADocumentReachesStdoutAsAControl)
     // The load cut a number: list says so once on stderr.
     EXPECT_EQ(listed.err,
         "chtypes: warning: " + path + ": " + std::to_string(reports.size())
-            + " elements are not read as written; run 'chtypes check " + path + "'\n");
+            + " elements or values are not read as written; run 'chtypes check " + path + "'\n");
 
     // The lookups answer exactly as stored for a script, escaped on a terminal.
     EXPECT_EQ(RunTool({"--file", path, "name", "1"}).out, "Line\nbreak\n");

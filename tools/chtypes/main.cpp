@@ -16,6 +16,7 @@
 #include "chtypes/Input.h"
 #include "services/Print.h"
 #include "chtypes/Reporting.h"
+#include "services/ReportKinds.h"
 #include "services/Reports.h"
 #include "chtypes/Terminal.h"
 #include "base/Escape.h"
@@ -34,7 +35,7 @@ int g_writeFailureStatus = 1;
 struct Loaded {
     Channel::CChannelTypeConfigInfo* catalogue = nullptr; // null: not loaded, reason printed
     std::string shown;                                    // the document, for messages
-    int notAsWritten = 0;                                 // the checker's warnings
+    int notAsWritten = 0;                                 // what the load skipped or cut
 };
 
 // Without --file: the shared catalogue, as GetInstance() gives it to every
@@ -51,7 +52,7 @@ Loaded LoadSharedCatalogue()
     loaded.shown = input.shown;
     if (isLoaded) {
         loaded.catalogue = catalogue;
-        loaded.notAsWritten = result.loaded ? result.Warnings() : 0;
+        loaded.notAsWritten = result.loaded ? chtypes::SkippedOrCut(result) : 0;
         return loaded;
     }
     chtypes::ReportNotLoaded(input.shown, result);
@@ -66,18 +67,19 @@ Loaded LoadFileCatalogue(const std::string& fileOption, chtypes::Document& docum
     loaded.shown = document.input.shown;
     if (chtypes::LoadDocument(document)) {
         loaded.catalogue = &document.catalogue;
-        loaded.notAsWritten = document.result.Warnings();
+        loaded.notAsWritten = chtypes::SkippedOrCut(document.result);
     }
     return loaded;
 }
 
 // After the answer: one line when the load skipped or cut anything (the
-// checker's warnings); 1 under --strict, else 0.
-int NotAsWritten(const std::string& shown, int warnings, bool strict)
+// checker's reports that SkipsOrCuts); 1 under --strict, else 0.
+int NotAsWritten(const std::string& shown, int count, bool strict)
 {
-    if (warnings == 0)
+    if (count == 0)
         return 0;
-    chtypes::PrintWarning(shown + ": " + std::to_string(warnings) + (warnings == 1 ? " element is" : " elements are")
+    chtypes::PrintWarning(shown + ": " + std::to_string(count)
+        + (count == 1 ? " element or value is" : " elements or values are")
         + " not read as written; run 'chtypes check " + shown + "'");
     return strict ? 1 : 0;
 }
@@ -116,7 +118,7 @@ int RunList(const std::string& fileOption, bool json, bool strict)
         chtypes::WriteCatalogueTree(
             document.catalogue, chtypes::Colours(chtypes::WantsColour(stdout, chtypes::ColourSetting())), out);
     chtypes::FlushStandardOutput();
-    return NotAsWritten(document.input.shown, document.result.Warnings(), strict);
+    return NotAsWritten(document.input.shown, chtypes::SkippedOrCut(document.result), strict);
 }
 
 enum class Lookup { Name, SubTypeName, DefaultItem };

@@ -13,6 +13,8 @@
 #include "services/Checker.h"
 #include "services/EncodingAdvice.h"
 #include "services/MessageText.h"
+#include "services/OpenElements.h"
+#include "services/Positions.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 
@@ -22,8 +24,67 @@ namespace Doc = Channel::Doc;
 
 namespace {
 
+// "<name>" of a tag's name, as an excerpt.
+std::string Tag(std::string_view name, const char* open)
+{
+    return open + std::string(Head(name)) + Closing(name, ">");
+}
+
+// TinyXML's reason for a parse error, or, for an end tag that it found
+// wrong, which element is open and where it began: "</Grop> closes <Group>
+// opened at 10:5", "the text ends inside <type> opened at 2:3".
+std::string ParseErrorText(const TiXmlDocument& document, const Doc::TextReport& report, const char* text)
+{
+    std::string tinyXml = std::string("TinyXML: ") + document.ErrorDesc();
+    const int id = document.ErrorId();
+    const bool endTag = id == TiXmlBase::TIXML_ERROR_READING_END_TAG;
+    // The errors TinyXML gives for a text that ends too soon.
+    const bool cut = endTag || id == TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE
+        || id == TiXmlBase::TIXML_ERROR_PARSING_ELEMENT || id == TiXmlBase::TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME
+        || id == TiXmlBase::TIXML_ERROR_PARSING_COMMENT || id == TiXmlBase::TIXML_ERROR_PARSING_CDATA
+        || id == TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN;
+    if (!cut)
+        return tinyXml;
+    const Unbalanced found = FindUnbalanced(std::string_view(text, report.length));
+    if (found.kind == Unbalanced::None || (found.kind == Unbalanced::Mismatch && !endTag))
+        return tinyXml;
+    Positions positions(
+        text, report.shape.encoding == Doc::TextEncoding::Utf8 ? report.shape.encodingOffset : Doc::kNoOffset);
+    // Only where TinyXML stopped at the tracker's end tag, or in the markup
+    // that the text ends in (or gave no place).
+    const std::size_t stopped = document.ErrorRow() > 0
+        ? positions.AtLineColumn(document.ErrorRow(), document.ErrorCol()).offset
+        : Diagnostic::kUnknownOffset;
+    if (found.kind == Unbalanced::Mismatch ? stopped != found.at : stopped < found.at)
+        return tinyXml;
+    const Place opened = positions.AtOffset(found.openedAt);
+    const std::string where = " opened at " + std::to_string(opened.line) + ":" + std::to_string(opened.column);
+    if (found.kind == Unbalanced::Mismatch)
+        return Tag(found.closing, "</") + " closes " + Tag(found.open, "<") + where;
+    return "the text ends inside " + Tag(found.open, "<") + where;
+}
+
+// Advice for a parse error in a document whose bytes are not all UTF-8,
+// unless it declares another encoding (which CT101 advises on): appended to
+// the error's message.
+std::string EncodingHint(
+    const TiXmlDocument& document, const Doc::TextReport& report, const char* text, const std::string& file)
+{
+    const TiXmlDeclaration* declaration = Doc::FindDeclaration(document);
+    if (report.shape.encoding == Doc::TextEncoding::Legacy && declaration != nullptr
+        && *declaration->Encoding() != '\0')
+        return std::string();
+    const std::string bytes(text, report.length);
+    if (Channel::Utf8::IsValid(bytes.data(), bytes.size()))
+        return std::string();
+    LegacyGuess guess;
+    guess.Add(bytes);
+    return "; its bytes are not all UTF-8: " + LegacyAdvice(guess, file);
+}
+
 // Why a text was not parsed.
-void CheckNotParsed(Checker& checker, const Doc::TextReport& report, const TiXmlDocument& document, const char* text)
+void CheckNotParsed(Checker& checker, const Doc::TextReport& report, const TiXmlDocument& document, const char* text,
+    const std::string& file)
 {
     switch (report.outcome) {
     case Doc::TextOutcome::TooDeep:
@@ -36,8 +97,11 @@ void CheckNotParsed(Checker& checker, const Doc::TextReport& report, const TiXml
                 + " attributes: the document is not read");
         break;
     case Doc::TextOutcome::ParseError: {
-        checker.AddAtLine(Report::ParseError, document.ErrorRow(), document.ErrorCol(),
-            std::string("TinyXML: ") + document.ErrorDesc());
+        std::string message = ParseErrorText(document, report, text);
+        const std::string hint = EncodingHint(document, report, text, file);
+        if (!hint.empty() && message.back() == '.')
+            message.pop_back();
+        checker.AddAtLine(Report::ParseError, document.ErrorRow(), document.ErrorCol(), message + hint);
         // In UTF-8 text TinyXML takes a lead byte and the bytes after it as
         // one character, whatever they are: a bad byte can swallow a quote.
         // The offset is only a place in the text when TinyXML reads UTF-8.
@@ -82,7 +146,7 @@ CheckResult CheckDocument(Doc::PreparedText& text, const std::string& file, Doc:
 
     switch (load.outcome) {
     case Doc::LoadOutcome::NotParsed:
-        CheckNotParsed(checker, report, document, chars);
+        CheckNotParsed(checker, report, document, chars, file);
         break;
     case Doc::LoadOutcome::NoRoot: {
         const TiXmlElement* top = document.FirstChildElement();

@@ -579,21 +579,9 @@ void Checker::CheckLegacyNames()
     LegacyGuess legacy;
     for (const std::string_view name : m_badNames)
         legacy.Add(std::string(name));
-    const std::vector<LegacyGuess::Candidate> likely = legacy.Likely();
     const std::size_t names = m_badNames.size();
-    std::string message = std::string(names == 1 ? "a name holds" : std::to_string(names) + " names hold")
-        + " bytes that are not UTF-8 in a document read as UTF-8 (the first here): the file is probably in a legacy "
-          "encoding";
-    if (likely.empty()) {
-        message += " (GB18030, Windows-1252 and Shift_JIS are common ones, but its bytes fit none of them); convert "
-                   "it with "
-            + IconvCommand("ENCODING", m_file);
-    } else {
-        message += ", by its bytes ";
-        for (std::size_t i = 0; i < likely.size(); ++i)
-            message += std::string(i == 0 ? "" : i + 1 == likely.size() ? " or " : ", ") + likely[i].shown;
-        message += "; convert it with " + IconvCommand(likely[0].iconv, m_file);
-    }
+    const std::string message = std::string(names == 1 ? "a name holds" : std::to_string(names) + " names hold")
+        + " bytes that are not UTF-8 in a document read as UTF-8 (the first here): " + LegacyAdvice(legacy, m_file);
     AddAtNode(Report::LegacyEncoding, *m_firstBadName, message);
 }
 

@@ -40,24 +40,44 @@ std::optional<std::string> Answer(const wchar_t* wide)
     return wide == nullptr ? std::nullopt : std::optional<std::string>(Text(wide));
 }
 
-// Positions of the items of `sequence` that form one longest strictly
-// increasing run; the others are the fewest that moved.
-std::vector<bool> InLongestRun(const std::vector<int>& sequence)
+// The items of `sequence` (distinct values from 0) to keep in place: an
+// increasing run that holds every item marked `still` (one whose position is
+// the same on both sides; those always increase, positions being distinct)
+// and as many others as such a run can. The rest moved: the fewest moves
+// of which none names one position twice (which can be one more than the
+// fewest of all). A Fenwick tree of the best run ending below each value
+// keeps it n log n.
+std::vector<bool> KeptRun(const std::vector<int>& sequence, const std::vector<bool>& still)
 {
     const std::size_t n = sequence.size();
-    std::vector<int> tails;       // index of the smallest tail of each run length
-    std::vector<int> previous(n); // the item before each in its run
+    const long long stillWeight = static_cast<long long>(n) + 1;
+    struct Best {
+        long long score = 0;
+        int index = -1;
+    };
+    int bound = 0;
+    for (int value : sequence)
+        bound = std::max(bound, value + 1);
+    std::vector<Best> tree(static_cast<std::size_t>(bound) + 1);
+    std::vector<long long> score(n);
+    std::vector<int> previous(n, -1);
+    Best best;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence[i],
-            [&](int index, int value) { return sequence[static_cast<std::size_t>(index)] < value; });
-        previous[i] = at == tails.begin() ? -1 : *(at - 1);
-        if (at == tails.end())
-            tails.push_back(static_cast<int>(i));
-        else
-            *at = static_cast<int>(i);
+        Best below; // the best run ending at a value under sequence[i]
+        for (int at = sequence[i]; at > 0; at -= at & -at)
+            if (tree[static_cast<std::size_t>(at)].score > below.score)
+                below = tree[static_cast<std::size_t>(at)];
+        score[i] = below.score + (still[i] ? stillWeight : 1);
+        previous[i] = below.index;
+        const Best here{score[i], static_cast<int>(i)};
+        for (int at = sequence[i] + 1; at <= bound; at += at & -at)
+            if (here.score >= tree[static_cast<std::size_t>(at)].score)
+                tree[static_cast<std::size_t>(at)] = here;
+        if (here.score >= best.score) // of equal runs, the one ending last
+            best = here;
     }
     std::vector<bool> kept(n, false);
-    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[static_cast<std::size_t>(i)])
+    for (int i = best.index; i >= 0; i = previous[static_cast<std::size_t>(i)])
         kept[static_cast<std::size_t>(i)] = true;
     return kept;
 }
@@ -206,22 +226,31 @@ private:
         } else {
             c.now.main = index;
             c.newName = Text(type->GetTypeName());
+            c.newDefault = static_cast<std::uint32_t>(type->GetDefaultID());
+            c.newClassified = type->GetHasClassify();
+            if (c.newClassified)
+                for (int g = 0; g < type->GetSubTypeGroupCount(); ++g)
+                    c.addedGroups.push_back(*GroupName(*type, g));
+            FlattenSubTypes(*type, nowSubs_);
+            for (const SubTypeAt& sub : nowSubs_)
+                c.addedSubTypes.push_back({sub.id, Text(sub.name), sub.group});
         }
         changes_.push_back(std::move(c));
     }
 
-    // The matched main types outside one longest run in the same order in
-    // both catalogues are the fewest that moved.
+    // The matched main types outside the run that KeptRun keeps moved.
     void ReportMainTypeMoves(const MainTypeMatch& match)
     {
         std::vector<int> oldOrder, nowOrder; // the matched ones, in new order
+        std::vector<bool> still;
         for (std::size_t j = 0; j < match.oldOfNow.size(); ++j) {
             if (match.oldOfNow[j] >= 0) {
                 oldOrder.push_back(match.oldOfNow[j]);
                 nowOrder.push_back(static_cast<int>(j));
+                still.push_back(match.oldOfNow[j] == static_cast<int>(j));
             }
         }
-        const std::vector<bool> kept = InLongestRun(oldOrder);
+        const std::vector<bool> kept = KeptRun(oldOrder, still);
         for (std::size_t k = 0; k < oldOrder.size(); ++k) {
             if (kept[k])
                 continue;
@@ -387,12 +416,16 @@ private:
         stayedNow_[slot].push_back(static_cast<int>(k));
     }
 
-    // Per group, the sub-types that stayed in it outside one longest run in
-    // the same order on both sides are the fewest that moved within it.
+    // Per group, the sub-types that stayed in it outside the run that
+    // KeptRun keeps moved within it.
     void ReportReorders(const MainTypePair& p, std::size_t slots)
     {
+        std::vector<bool> still;
         for (std::size_t s = 0; s < slots; ++s) {
-            const std::vector<bool> kept = InLongestRun(stayedOld_[s]);
+            still.resize(stayedOld_[s].size());
+            for (std::size_t k = 0; k < still.size(); ++k)
+                still[k] = stayedOld_[s][k] == nowSubs_[static_cast<std::size_t>(stayedNow_[s][k])].sub;
+            const std::vector<bool> kept = KeptRun(stayedOld_[s], still);
             for (std::size_t k = 0; k < kept.size(); ++k) {
                 if (kept[k])
                     continue;
@@ -444,6 +477,7 @@ private:
 struct Answers {
     const wchar_t* name[256] = {};
     std::uint32_t defaultId[256] = {};
+    bool found[256] = {};
     std::vector<unsigned> typeIds;                              // in order of first appearance
     std::vector<std::uint64_t> subKeys;                         // (type id << 32) | sub-type id, likewise
     std::unordered_map<std::uint64_t, const wchar_t*> subNames; // the first sub-type with that key
@@ -454,7 +488,8 @@ struct Answers {
         for (int i = 0; i < catalogue.GetMainTypeCount(); ++i) {
             CChannelMainType* type = catalogue.GetMainTypeByIndex(i);
             const unsigned id = type->GetTypeID();
-            if (name[id] == nullptr) {
+            if (!found[id]) {
+                found[id] = true;
                 name[id] = type->GetTypeName();
                 defaultId[id] = static_cast<std::uint32_t>(type->GetDefaultID());
                 typeIds.push_back(id);
@@ -569,6 +604,8 @@ std::vector<Change> DiffLookups(CChannelTypeConfigInfo& old, CChannelTypeConfigI
             Change c = Lookup(Change::LookupDefaultId, id, nullptr, nullptr);
             c.oldDefault = a.defaultId[id];
             c.newDefault = b.defaultId[id];
+            c.oldFound = a.found[id];
+            c.newFound = b.found[id];
             changes.push_back(std::move(c));
         }
     }

@@ -64,12 +64,26 @@ struct Change {
     // group.
     std::optional<std::string> oldGroup, newGroup;
     // DefaultItemChanged, LookupDefaultId: the default item id; the lookup
-    // answers 0 for a type id that is not there.
+    // answers 0 for a type id that is not there, which oldFound / newFound
+    // tell apart from a default item of 0.
     std::uint32_t oldDefault = 0, newDefault = 0;
+    bool oldFound = true, newFound = true;
     // ClassificationChanged.
     bool oldClassified = false, newClassified = false;
+    // MainTypeAdded: what it holds as the lookups see it (newDefault and
+    // newClassified hold its default item and classification): the names
+    // of its named groups when classified, and its sub-types, each with its
+    // group's position (-1: the unnamed group).
+    struct SubTypeEntry {
+        std::uint32_t id;
+        std::string name;
+        int group;
+    };
+    std::vector<std::string> addedGroups;
+    std::vector<SubTypeEntry> addedSubTypes;
     // Where the change is in each catalogue. MainTypeMoved moves from
-    // position old.main to now.main, SubTypeReordered from old.sub to now.sub.
+    // position old.main to now.main, SubTypeReordered from old.sub to now.sub;
+    // the two positions of a move always differ.
     CatalogueRef old, now;
 };
 
@@ -93,8 +107,9 @@ bool ReadDocumentLines(Channel::Doc::PreparedText& text, DocumentLines& lines);
 
 // Main types matched by type id and occurrence, groups by position,
 // sub-types by id and occurrence within the main type. Linear in the size
-// of the catalogues (plus a longest-increasing-run search over what matched,
-// for the order). No change exactly when the two are equal.
+// of the catalogues, plus n log n for the order of what matched: what stays
+// in place is one increasing run, the longest that keeps every item whose
+// position is unchanged. No change exactly when the two are equal.
 std::vector<Change> DiffStructure(Channel::CChannelTypeConfigInfo& old, Channel::CChannelTypeConfigInfo& now);
 
 // Every answer of GetMainTypeName, GetMainTypeDefaultID and GetSubTypeName

@@ -88,6 +88,43 @@ template <class T> void Member(JsonWriter& json, const char* key, const T& value
     Value(json, value);
 }
 
+// Where an added main type (with what it holds), or an added or moved
+// sub-type, is in the new catalogue, from 1; "groupPosition" 0 is the
+// unnamed group. With the old and new positions of the moves, this is what
+// applying the changes to the old catalogue needs: everything not placed
+// keeps its order.
+void Placement(JsonWriter& json, const Change& c)
+{
+    if (c.kind == Change::MainTypeAdded) {
+        Member(json, "position", c.now.main + 1);
+        Member(json, "defaultItem", c.newDefault);
+        Member(json, "classified", c.newClassified);
+        json.Key("groups");
+        json.BeginArray();
+        for (const std::string& name : c.addedGroups)
+            json.String(name);
+        json.EndArray();
+        json.Key("subTypes");
+        json.BeginArray();
+        for (const Change::SubTypeEntry& sub : c.addedSubTypes) {
+            json.BeginObject();
+            Member(json, "id", sub.id);
+            Member(json, "name", std::optional<std::string>(sub.name));
+            Member(json, "groupPosition", sub.group + 1);
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    if (c.kind == Change::SubTypeAdded || c.kind == Change::SubTypeMoved) {
+        Member(json, "groupPosition", c.now.group + 1);
+        Member(json, "position", c.now.sub + 1);
+    }
+    if (c.kind == Change::LookupDefaultId) {
+        Member(json, "oldFound", c.oldFound);
+        Member(json, "newFound", c.newFound);
+    }
+}
+
 // What the change is about: "name" (and "group") for what only one side
 // has, "old" and "new" for the rest.
 void Values(JsonWriter& json, const Change& c)
@@ -145,6 +182,7 @@ void WriteChange(JsonWriter& json, const Change& c, const DiffSide& old, const D
     if (c.kind == Change::GroupAdded || c.kind == Change::GroupRemoved || c.kind == Change::GroupRenamed)
         Member(json, "group", c.group);
     Values(json, c);
+    Placement(json, c);
     const int oldLine = old.Line(c.old);
     const int newLine = now.Line(c.now);
     if (oldLine > 0)

@@ -30,6 +30,12 @@ std::string Quoted(const std::optional<std::string>& name)
     return name ? Channel::Escape::Quoted(*name) : std::string("(none)");
 }
 
+// A default item id as the client gets it, and whether it is a miss.
+std::string DefaultAnswer(std::uint32_t id, bool found)
+{
+    return std::to_string(id) + (found ? "" : " (no such main type)");
+}
+
 std::string GroupText(const std::optional<std::string>& name)
 {
     return name ? "group " + Channel::Escape::Quoted(*name) : std::string("the unnamed group");
@@ -81,8 +87,8 @@ std::string Message(const Change& c)
         return "GetSubTypeName(" + std::to_string(c.typeId) + ", " + std::to_string(c.subTypeId)
             + "): " + Quoted(c.oldName) + " -> " + Quoted(c.newName);
     case Change::LookupDefaultId:
-        return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + std::to_string(c.oldDefault) + " -> "
-            + std::to_string(c.newDefault);
+        return "GetMainTypeDefaultID(" + std::to_string(c.typeId) + "): " + DefaultAnswer(c.oldDefault, c.oldFound)
+            + " -> " + DefaultAnswer(c.newDefault, c.newFound);
     }
     return std::string();
 }

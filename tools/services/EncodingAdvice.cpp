@@ -188,6 +188,20 @@ std::vector<LegacyGuess::Candidate> LegacyGuess::Likely() const
     return likely;
 }
 
+std::string LegacyAdvice(const LegacyGuess& guess, const std::string& file)
+{
+    const std::vector<LegacyGuess::Candidate> likely = guess.Likely();
+    std::string advice = "the file is probably in a legacy encoding";
+    if (likely.empty())
+        return advice
+            + " (GB18030, Windows-1252 and Shift_JIS are common ones, but its bytes fit none of them); convert it with "
+            + IconvCommand("ENCODING", file);
+    advice += ", by its bytes ";
+    for (std::size_t i = 0; i < likely.size(); ++i)
+        advice += std::string(i == 0 ? "" : i + 1 == likely.size() ? " or " : ", ") + likely[i].shown;
+    return advice + "; convert it with " + IconvCommand(likely[0].iconv, file);
+}
+
 std::string IconvCommand(const std::string& from, const std::string& file)
 {
     std::string command = "iconv -f " + ShellWord(from) + " -t UTF-8";

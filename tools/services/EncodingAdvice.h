@@ -52,6 +52,11 @@ private:
     bool loneHighByte_ = false;
 };
 
+// What the guess makes of a file: "the file is probably in a legacy
+// encoding, by its bytes Windows-1252 or GB18030 (GBK); convert it with
+// iconv ...", naming the common ones where its bytes fit none.
+std::string LegacyAdvice(const LegacyGuess& guess, const std::string& file);
+
 // "iconv -f FROM -t UTF-8 FILE > FILE.utf8.xml", the file names quoted for
 // a POSIX shell where they need it; for "-" (standard input) a filter.
 std::string IconvCommand(const std::string& from, const std::string& file);

@@ -118,4 +118,38 @@ const ReportKind& KindOf(Report report)
     return ReportKinds()[static_cast<std::size_t>(report)];
 }
 
+bool SkipsOrCuts(Report report)
+{
+    switch (report) {
+    case Report::ZeroByte:
+    case Report::CutReference:
+    case Report::TopLevelElement:
+    case Report::SecondRoot:
+    case Report::SkippedMainType:
+    case Report::SkippedSubType:
+    case Report::UnreadElement:
+    case Report::InsideSubType:
+    case Report::UnreadAttribute:
+    case Report::ZeroReference:
+    case Report::OutOfRange:
+    case Report::TrailingCharacters:
+    case Report::TypeIdBits:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int SkippedOrCut(const CheckResult& result)
+{
+    int count = 0;
+    for (const Diagnostic& d : result.diagnostics)
+        for (std::size_t i = 0; i < kReportCount; ++i)
+            if (kReportCodes[i] == d.code) {
+                count += SkipsOrCuts(static_cast<Report>(i)) ? 1 : 0;
+                break;
+            }
+    return count;
+}
+
 } // namespace chtypes

@@ -90,6 +90,18 @@ inline Diagnostic::Severity SeverityOf(Report report)
     return kReportSeverities[static_cast<std::size_t>(report)];
 }
 
+// Whether a report of this kind is of a part of the document that the load
+// leaves out: an element skipped or never read, an attribute never read, or
+// a value of which only a part is kept (the text after a zero byte or a zero
+// reference, a reference or a number cut to its low bits or its bound, the
+// characters after a number's digits). Duplicates, dropped '&'s, names read
+// whatever they are and the encoding reports are of other things.
+bool SkipsOrCuts(Report report);
+
+// How many reports of `result` SkipsOrCuts: what list and the lookups say
+// the load skipped or cut.
+int SkippedOrCut(const CheckResult& result);
+
 } // namespace chtypes
 
 #endif
