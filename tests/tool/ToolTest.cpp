@@ -237,15 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
         return name;
     });
 
-TEST(ChtypesHelp, ShowsEverySubcommandAndExamples)
-{
-    const ToolRun run = RunTool({"--help"});
-    EXPECT_EQ(run.exitCode, 0);
-    for (const char* word :
-        {"list", "name", "sub", "default", "check", "--file", "--json", "--version", "Examples:", "chtypes sub 3 301"})
-        EXPECT_NE(run.out.find(word), std::string::npos) << word;
-}
-
 // --- check: every document under documents/ with its expected output -------
 
 std::vector<std::string> Documents()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The kinds of report chtypes check makes: their codes, names, severities,
-// summaries and examples, as the SARIF rules and the README's table show them.
+// summaries, examples and fixes, as chtypes explain, the SARIF rules, the man
+// page and the reference guide show them.
 #ifndef CHTYPES_SERVICES_REPORTKINDS_H
 #define CHTYPES_SERVICES_REPORTKINDS_H
 
@@ -66,10 +67,14 @@ struct ReportKind {
     const char* example; // a piece of a document that gets this report
     Report report;
     Diagnostic::Severity severity;
+    const char* fix; // one line: how to write the document instead
 };
 
 // Every kind, in the order of their codes.
 const std::vector<ReportKind>& ReportKinds();
+
+// The kind with this code, "CT302" or "ct302"; null for none.
+const ReportKind* FindKind(std::string_view code);
 
 // The kind of one report.
 const ReportKind& KindOf(Report report);
