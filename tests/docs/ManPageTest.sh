@@ -61,19 +61,20 @@ for sub in $subcommands; do
     "$tool" "$sub" --help >"$work/help-$sub.txt" || fail "chtypes $sub --help failed"
     options_of "$work/help-$sub.txt" >>"$work/options.txt"
     # Each subcommand has its own entry under COMMANDS.
-    section COMMANDS | grep -qE "^ {7}$sub( |\$)" || fail "subcommand '$sub' has no entry under COMMANDS"
+    section COMMANDS | grep -E "^ {7}$sub( |\$)" >/dev/null || fail "subcommand '$sub' has no entry under COMMANDS"
 done
 sort -u -o "$work/options.txt" "$work/options.txt"
 [ -s "$work/options.txt" ] || fail "the help lists no options"
 
+section OPTIONS >"$work/options-section.txt"
 while read -r option; do
     # As a word of its own: --file must not be satisfied by --files.
-    section OPTIONS | grep -qE -- "(^|[^-[:alnum:]])$option([^-[:alnum:]]|\$)" \
+    grep -qE -- "(^|[^-[:alnum:]])$option([^-[:alnum:]]|\$)" "$work/options-section.txt" \
         || fail "option '$option' is not described under OPTIONS"
 done <"$work/options.txt"
 
 for variable in $(grep -ohE '\$[A-Z][A-Z0-9_]+' "$work"/help*.txt | sort -u); do
-    section ENVIRONMENT | grep -qE "^ {7}${variable#\$}\$" || fail "environment variable ${variable#\$} is not under ENVIRONMENT"
+    section ENVIRONMENT | grep -E "^ {7}${variable#\$}\$" >/dev/null || fail "environment variable ${variable#\$} is not under ENVIRONMENT"
 done
 
 # The statuses under "Exit status:", one a line: "  0  success".
@@ -81,15 +82,17 @@ statuses=$(awk '/^[^ ]/ { inside = ($0 == "Exit status:"); next } inside && $1 ~
     "$work"/help*.txt | sort -u)
 [ -n "$statuses" ] || fail "chtypes --help gives no exit statuses"
 for status in $statuses; do
-    section "EXIT STATUS" | grep -qE "^ {7}$status( |\$)" || fail "exit status $status is not under EXIT STATUS"
+    section "EXIT STATUS" | grep -E "^ {7}$status( |\$)" >/dev/null || fail "exit status $status is not under EXIT STATUS"
 done
 
 # Every report code, with its name.
 "$tool" explain >"$work/codes.txt" || fail "chtypes explain failed"
 codes=$(awk '$1 ~ /^CT[0-9]+$/ { print $1 " " $3 }' "$work/codes.txt")
 [ -n "$codes" ] || fail "chtypes explain lists no codes"
+# (From a file: grep -q that stops reading would fail the pipe under pipefail.)
+section "REPORT CODES" >"$work/codes-section.txt"
 while read -r code name; do
-    section "REPORT CODES" | grep -qE "^ {7}$code $name " || fail "code $code ($name) is not under REPORT CODES"
+    grep -qE "^ {7}$code $name " "$work/codes-section.txt" || fail "code $code ($name) is not under REPORT CODES"
 done <<<"$codes"
 
 # The page's version is the tool's.
