@@ -11,6 +11,10 @@ namespace {
 // The statuses every command shares for a usage error.
 const StatusRow kUsage{2, "a usage error"};
 
+// The statuses of the three lookups.
+const std::vector<StatusRow> kLookupStatuses
+    = {{0, "found"}, {1, "a miss or not loaded, or under --strict the load skipped or cut anything"}, kUsage};
+
 const std::vector<CommandRow> kCommands = {
     {"", "Prints, queries and checks channel type documents.",
         "Without a command, chtypes lists the catalogue. list, the lookups and export read --file PATH, else "
@@ -35,21 +39,18 @@ const std::vector<CommandRow> kCommands = {
     {"name", "Print the name of a main type",
         "Prints the name that GetMainTypeName gives for the type id, alone on stdout; a miss prints one line on "
         "stderr.",
-        {{"TYPE", "Type id, 0 to 255", false, false, false}},
-        {{0, "found"}, {1, "a miss or not loaded, or under --strict the load skipped or cut anything"}, kUsage},
+        {{"TYPE", "Type id, 0 to 255", false, false, false}}, kLookupStatuses,
         {{"chtypes name 3", "the name of main type 3"}}},
     {"sub", "Print the name of a sub-type",
         "Prints the name that GetSubTypeName gives for the type id and sub-type id, alone on stdout; a miss "
         "prints one line on stderr.",
         {{"TYPE", "Type id, 0 to 255", false, false, false},
             {"SUB", "Sub-type id, 0 to 4294967295", false, false, false}},
-        {{0, "found"}, {1, "a miss or not loaded, or under --strict the load skipped or cut anything"}, kUsage},
-        {{"chtypes sub 3 301", "the name of sub-type 301 of main type 3"}}},
+        kLookupStatuses, {{"chtypes sub 3 301", "the name of sub-type 301 of main type 3"}}},
     {"default", "Print the default item id of a main type",
         "Prints the id that GetMainTypeDefaultID gives for the type id, alone on stdout; a miss prints one line "
         "on stderr.",
-        {{"TYPE", "Type id, 0 to 255", false, false, false}},
-        {{0, "found"}, {1, "a miss or not loaded, or under --strict the load skipped or cut anything"}, kUsage},
+        {{"TYPE", "Type id, 0 to 255", false, false, false}}, kLookupStatuses,
         {{"chtypes default 3", "the default item id of main type 3"}}},
     {"check", "Report what the reading rules skip or never read",
         "Reads each document with the loader's own reading rules and reports, one line each, what they skip or "
