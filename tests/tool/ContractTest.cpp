@@ -47,7 +47,7 @@ TEST(ChtypesContract, AFailedWriteEndsEveryCommandWithOneLineAndExit1)
 }
 
 // stdout, stderr and the exit status of check, list and --json, as the
-// README's table has them (the lookups' rows are ChtypesLookup's).
+// reference guide's table has them (the lookups' rows are ChtypesLookup's).
 struct ContractCase {
     std::vector<std::string> args;
     int exitCode;

@@ -81,8 +81,9 @@ std::string CommandsText(const OptionRow& option);
 // The usage line: "chtypes diff [OPTIONS] OLD NEW".
 std::string UsageLine(const CommandRow& command);
 
-// The whole --help text of a command ("" for the tool).
-std::string HelpText(const std::string& command);
+// The whole --help text of a command ("" for the tool); empty for a name
+// the table has not.
+std::string HelpText(const std::string& name);
 
 } // namespace chtypes
 

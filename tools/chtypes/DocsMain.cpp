@@ -166,15 +166,13 @@ std::string Completion(std::string script)
     for (const std::string& name : names) {
         std::string lines;
         for (const chtypes::OptionRow* option : chtypes::OptionsOf(name)) {
-            std::string value = "-";
-            if (option->file)
-                value = "@";
-            else if (!option->values.empty()) {
+            // A value outside a fixed set is a file name.
+            std::string value = option->value.empty() ? "-" : "@";
+            if (!option->values.empty()) {
                 value.clear();
                 for (const std::string& v : option->values)
                     value += (value.empty() ? "" : ",") + v;
-            } else if (!option->value.empty())
-                value = "@";
+            }
             lines += option->names + " " + value + "\n";
         }
         options += "        " + (name.empty() ? std::string("\"\"") : Quoted(name)) + ") printf '%s' " + Quoted(lines)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "services/ReportKinds.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -145,15 +144,28 @@ const std::vector<ReportKind>& ReportKinds()
     return kinds;
 }
 
+namespace {
+
+// The same code, whatever the case of its letters.
+bool SameCode(std::string_view known, std::string_view code)
+{
+    if (known.size() != code.size())
+        return false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 'a' + 'A') : code[i];
+        if (c != known[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 const ReportKind* FindKind(std::string_view code)
 {
-    for (const ReportKind& kind : ReportKinds()) {
-        const std::string_view known(kind.code);
-        if (known.size() == code.size() && std::equal(known.begin(), known.end(), code.begin(), [](char a, char b) {
-                return a == (b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b);
-            }))
+    for (const ReportKind& kind : ReportKinds())
+        if (SameCode(kind.code, code))
             return &kind;
-    }
     return nullptr;
 }
 

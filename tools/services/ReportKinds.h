@@ -23,8 +23,9 @@ namespace chtypes {
 //   CT3xx  attributes and what their values lose to the reading of references
 //   CT4xx  numbers: what the reading makes of a number text
 // A code never changes its meaning and is never reused; a new kind of report
-// gets a new code. ReportKinds() lists them all, for the SARIF rules and
-// the README's table.
+// gets a new code. ReportKinds() lists them all, for the SARIF rules,
+// chtypes explain, the man page and the reference guide's table; a new kind
+// is one row in ReportKinds.cpp, with its meaning, example and fix.
 enum class Report {
     CannotRead,         // CT001
     WideEncoding,       // CT002
