@@ -94,7 +94,11 @@ void Compare(const CLI::App& app, const std::string& command, std::vector<std::s
     std::vector<std::string> positionals;
     for (const CLI::Option* option : app.get_options()) {
         if (option->get_positional()) {
-            positionals.push_back(option->get_name());
+            // As the usage line shows it: "FILE...", "[CODE]".
+            std::string word = option->get_name();
+            if (option->get_items_expected_max() >= CLI::detail::expected_max_vector_size)
+                word += "...";
+            positionals.push_back(option->get_required() ? word : "[" + word + "]");
             continue;
         }
         // Each subcommand's own help flag is the tool's --help row.
@@ -113,8 +117,10 @@ void Compare(const CLI::App& app, const std::string& command, std::vector<std::s
     for (const std::string& name : positionals)
         parsed += (parsed.empty() ? "" : " ") + name;
     if (const CommandRow* row = FindCommand(command))
-        for (const ArgumentRow& argument : row->arguments)
-            table += (table.empty() ? "" : " ") + argument.name;
+        for (const ArgumentRow& argument : row->arguments) {
+            const std::string word = argument.name + (argument.repeated ? "..." : "");
+            table += (table.empty() ? "" : " ") + (argument.optional ? "[" + word + "]" : word);
+        }
     if (parsed != table)
         differences.push_back(
             shown + ": arguments \"" + parsed + "\" on the command line, \"" + table + "\" in the table");

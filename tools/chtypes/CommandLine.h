@@ -42,7 +42,8 @@ public:
 };
 
 // Where the parser and the table differ: commands, options or arguments
-// that one has and the other has not, one line each; empty when they agree.
+// that one has and the other has not, or arguments that one requires or
+// repeats and the other not, one line each; empty when they agree.
 std::vector<std::string> TableDifferences(const CLI::App& app);
 
 } // namespace chtypes
