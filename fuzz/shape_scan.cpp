@@ -31,6 +31,7 @@
 
 #include <tinyxml.h>
 
+#include "TestDocuments.h"
 #include "channel/CLocale.h"
 #include "channel/DocumentWalk.h"
 #include "channel/PreparedText.h"
@@ -123,49 +124,6 @@ const MadeLocales& Locales()
     return kMadeLocales;
 }
 
-struct TreeShape {
-    int maxDepth = 0;
-    int maxAttributes = 0;
-};
-
-// Depth and attribute count of every element, walked without recursion.
-TreeShape MeasureTree(const TiXmlDocument& document)
-{
-    TreeShape shape;
-    const TiXmlNode* node = document.FirstChild();
-    int depth = 1; // of `node`, counting the top level as 1
-    while (node != nullptr) {
-        if (const TiXmlElement* element = node->ToElement()) {
-            if (depth > shape.maxDepth) {
-                shape.maxDepth = depth;
-            }
-            int attributes = 0;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-                ++attributes;
-            }
-            if (attributes > shape.maxAttributes) {
-                shape.maxAttributes = attributes;
-            }
-        }
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node != nullptr && node->NextSibling() == nullptr) {
-            node = node->Parent();
-            --depth;
-            if (node == &document) {
-                node = nullptr;
-            }
-        }
-        if (node != nullptr) {
-            node = node->NextSibling();
-        }
-    }
-    return shape;
-}
-
 // One thread with a large stack that parses for every input; starting a
 // thread per input would cost more than the parse.
 class ParseWorker {
@@ -185,7 +143,7 @@ public:
     ParseWorker(const ParseWorker&) = delete;
     ParseWorker& operator=(const ParseWorker&) = delete;
 
-    TreeShape Parse(const char* text)
+    TestDocuments::TreeShape Parse(const char* text)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_text = text;
@@ -214,12 +172,12 @@ private:
             const char* text = m_text;
             m_text = nullptr;
             lock.unlock();
-            TreeShape tree;
+            TestDocuments::TreeShape tree;
             {
                 const Channel::Doc::ScopedCLocale cLocale;
                 TiXmlDocument document;
                 document.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
-                tree = MeasureTree(document);
+                tree = TestDocuments::MeasureTree(document);
             }
             lock.lock();
             m_tree = tree;
@@ -233,10 +191,10 @@ private:
     std::condition_variable m_wake;
     const char* m_text = nullptr;
     bool m_done = false;
-    TreeShape m_tree;
+    TestDocuments::TreeShape m_tree;
 };
 
-TreeShape ParseOnLargeStack(const char* text)
+TestDocuments::TreeShape ParseOnLargeStack(const char* text)
 {
     static ParseWorker* worker = new ParseWorker;
     return worker->Parse(text);
@@ -303,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = std::strlen(text.data());
 
     const ShapeScan scan = Channel::Doc::ScanShape(text.data());
-    const TreeShape tree = ParseOnLargeStack(text.data());
+    const TestDocuments::TreeShape tree = ParseOnLargeStack(text.data());
 
     // The same figures and references in every locale, and with an observer
     // as without.
@@ -348,11 +306,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stoppedAt != first) {
         Fail("the offset of a stopping scan", static_cast<long>(stoppedAt), static_cast<long>(first));
     }
-    if (tree.maxDepth > scan.maxDepth) {
-        Fail("element depth", scan.maxDepth, tree.maxDepth);
+    if (tree.depth > scan.maxDepth) {
+        Fail("element depth", scan.maxDepth, tree.depth);
     }
-    if (tree.maxAttributes > scan.maxAttributes) {
-        Fail("attributes on one element", scan.maxAttributes, tree.maxAttributes);
+    if (tree.attributes > scan.maxAttributes) {
+        Fail("attributes on one element", scan.maxAttributes, tree.attributes);
     }
 
     // The limit test and the offsets tell the same story as the figures.

@@ -7,6 +7,7 @@
 # Sets:
 #   base      compiler, CMake, Ninja, TinyXML, GoogleTest, Google Benchmark,
 #             CLI11, nlohmann/json, valgrind, locales, man-db (the man page test),
+#             bash-completion (the completion test with its helpers),
 #             Python (the ctypes client)
 #   windows   MinGW-w64 cross compiler, Wine, dpkg-dev
 #   fuzz      clang with its libFuzzer runtime, dpkg-dev
@@ -29,7 +30,7 @@ set -euo pipefail
 packages_of() {
     case $1 in
         base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
-                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db python3 ;;
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db bash-completion python3 ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-format clang-tidy cppcheck doxygen ;;

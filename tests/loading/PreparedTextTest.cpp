@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "TestDocuments.h"
 #include <tinyxml.h>
 
 #include "channel/PreparedText.h"
@@ -18,24 +20,6 @@ using Channel::Doc::PreparedText;
 using Channel::Doc::TextEncoding;
 using Channel::Doc::TextOutcome;
 using Channel::Doc::TextReport;
-
-std::string Nested(int levels)
-{
-    std::string open, close;
-    for (int i = 0; i < levels; ++i) {
-        open += "<n>";
-        close += "</n>";
-    }
-    return open + close;
-}
-
-std::string WithAttributes(int count)
-{
-    std::string element = "<n";
-    for (int i = 0; i < count; ++i)
-        element += " a" + std::to_string(i) + "='1'";
-    return element + "/>";
-}
 
 struct TextCase {
     const char* name;
@@ -76,10 +60,11 @@ const TextCase kTexts[] = {
         kNoOffset},
     {"Malformed", "<ChannelTyps>", TextOutcome::ParseError, kWhole, false, TextEncoding::Legacy,
         EncodingSource::Neither, kNoOffset},
-    {"TooDeep", "<ChannelTyps>" + Nested(Channel::Doc::kMaxNestingDepth) + "</ChannelTyps>", TextOutcome::TooDeep,
-        kWhole, false, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset},
+    {"TooDeep", "<ChannelTyps>" + TestDocuments::Nested(Channel::Doc::kMaxNestingDepth, "n") + "</ChannelTyps>",
+        TextOutcome::TooDeep, kWhole, false, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset},
     {"TooManyAttributes",
-        "<ChannelTyps>" + WithAttributes(Channel::Doc::kMaxAttributesPerElement + 1) + "</ChannelTyps>",
+        "<ChannelTyps>" + TestDocuments::WithAttributes(Channel::Doc::kMaxAttributesPerElement + 1, "n", "1")
+            + "</ChannelTyps>",
         TextOutcome::TooManyAttributes, kWhole, false, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset},
 };
 
@@ -111,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, PreparedTextCase, testing::ValuesIn(kTexts),
 // The scan stops at the first element past a limit and says where it is.
 TEST(PreparedText, RejectedTextNamesTheElementPastTheLimit)
 {
-    const std::string deep = "<ChannelTyps>" + Nested(Channel::Doc::kMaxNestingDepth) + "</ChannelTyps>";
+    const std::string deep
+        = "<ChannelTyps>" + TestDocuments::Nested(Channel::Doc::kMaxNestingDepth, "n") + "</ChannelTyps>";
     PreparedText text(deep);
     TiXmlDocument document;
     const TextReport report = text.Parse(document);

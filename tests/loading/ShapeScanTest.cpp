@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "TestDocuments.h"
 #include <tinyxml.h>
 
 #include "channel/PreparedText.h"
@@ -41,51 +43,16 @@ std::vector<char> Padded(const std::string& text)
     return Channel::Doc::PreparedText(text).Release();
 }
 
-struct TreeShape {
-    int depth = 0;
-    int attributes = 0;
-    bool error = false; // TinyXML set the document's error flag
-};
+using TestDocuments::TreeShape;
 
-// Depth and attribute maximum of the tree TinyXML builds, also when it stops
-// with an error (the partial tree is what its destructor walks). Iterative,
-// so that the measurement itself does not recurse.
+// The shape of the tree TinyXML builds from the text as the loader hands it
+// over.
 TreeShape ParsedShape(const std::string& text)
 {
     std::vector<char> buffer = Padded(text);
     TiXmlDocument document;
     document.Parse(buffer.data(), nullptr, TIXML_ENCODING_UNKNOWN);
-
-    TreeShape shape;
-    shape.error = document.Error();
-    const TiXmlNode* node = document.FirstChild();
-    int level = 1;
-    while (node != nullptr) {
-        if (const TiXmlElement* element = node->ToElement()) {
-            shape.depth = std::max(shape.depth, level);
-            int attributes = 0;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
-                ++attributes;
-            }
-            shape.attributes = std::max(shape.attributes, attributes);
-        }
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            ++level;
-            continue;
-        }
-        while (node != nullptr && node->NextSibling() == nullptr) {
-            node = node->Parent();
-            --level;
-            if (node == &document) {
-                node = nullptr;
-            }
-        }
-        if (node != nullptr) {
-            node = node->NextSibling();
-        }
-    }
-    return shape;
+    return TestDocuments::MeasureTree(document);
 }
 
 ShapeScan Scan(const std::string& text)
@@ -397,26 +364,16 @@ TEST(ShapeScan, RunsOfEveryLengthMatchTinyXml)
 
 // --- Limits ----------------------------------------------------------------
 
+// Elements <a> nested `levels` deep, with `innermost` in the last.
 std::string Nested(int levels, const std::string& innermost = "")
 {
-    std::string text;
-    for (int i = 0; i < levels; ++i) {
-        text += "<a>";
-    }
-    text += innermost;
-    for (int i = 0; i < levels; ++i) {
-        text += "</a>";
-    }
-    return text;
+    return TestDocuments::Nested(levels, "a", "", innermost);
 }
 
+// An element with `count` attributes, inside a root.
 std::string WithAttributes(int count)
 {
-    std::string text = "<r><e";
-    for (int i = 0; i < count; ++i) {
-        text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
-    }
-    return text + "/></r>";
+    return "<r>" + TestDocuments::WithAttributes(count, "e") + "</r>";
 }
 
 TEST(ShapeLimits, DepthAtTheLimitPassesOneMoreFails)

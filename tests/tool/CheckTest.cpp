@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "TestDocuments.h"
 #include <tinyxml.h>
 
 #include "services/Check.h"
@@ -36,20 +38,12 @@ const int kTooWide = Channel::Doc::kMaxAttributesPerElement + 1;
 // counting them as UTF-8 or byte by byte gives different columns.
 std::string Nested(int levels)
 {
-    std::string open, close;
-    for (int level = 0; level < levels; ++level) {
-        open += "<a n='\xE4\xB8\xAD\xE6\x96\x87'>";
-        close += "</a>";
-    }
-    return open + close;
+    return TestDocuments::Nested(levels, "a", " n='\xE4\xB8\xAD\xE6\x96\x87'");
 }
 
 std::string Wide(int attributes)
 {
-    std::string element = "<\xC3\xA9 x='\xE4\xB8\xAD'/><b";
-    for (int i = 0; i < attributes; ++i)
-        element += " a" + std::to_string(i) + "='\xC3\xA9'";
-    return element + "/>";
+    return "<\xC3\xA9 x='\xE4\xB8\xAD'/>" + TestDocuments::WithAttributes(attributes, "b", "\xC3\xA9");
 }
 
 // The document: what precedes the root, then the root holding `body`, all

@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "chtypes/Arguments.h"
-#include "chtypes/Authoring.h"
+#include "chtypes/CommandLine.h"
 #include "services/Check.h"
 #include "chtypes/Input.h"
 #include "services/Print.h"
@@ -215,74 +215,35 @@ int RunCheck(const std::vector<std::string>& files, bool strict, Format format, 
     return failed || (strict && warned) ? 1 : 0;
 }
 
+// One code's meaning, example and fix; every code without one.
+int RunExplain(const std::string& code)
+{
+    std::string text;
+    if (code.empty()) {
+        for (const chtypes::ReportKind& kind : chtypes::ReportKinds())
+            text += std::string(kind.code) + "  "
+                + (kind.severity == chtypes::Diagnostic::Error ? "error  " : "warning") + "  " + kind.name + "\n";
+        text += "chtypes explain CODE says what one means, with an example and the fix.\n";
+        chtypes::Write(stdout, text);
+        return 0;
+    }
+    const chtypes::ReportKind* kind = chtypes::FindKind(code);
+    if (!kind) {
+        chtypes::PrintError(
+            "\"" + Channel::Escape::Bare(code) + "\" is not a report code (chtypes explain lists them)");
+        return 2;
+    }
+    text = std::string(kind->code) + " " + kind->name + " ("
+        + (kind->severity == chtypes::Diagnostic::Error ? "error" : "warning") + ")\n\n" + kind->summary
+        + "\n\nExample:\n  " + kind->example + "\n\nFix:\n  " + kind->fix + "\n";
+    chtypes::Write(stdout, text);
+    return 0;
+}
+
 int Run(int argc, char** argv)
 {
-    CLI::App app("Prints, queries and checks channel type documents.", "chtypes");
-    // A leading '/' starts a file name, never an option, also on Windows.
-    // Set before any subcommand is added: each takes it from its parent.
-    app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "chtypes " + Version());
-    app.footer("list and the lookups read --file PATH, else $CHANNELTYPE_DATA_FILE, else\n"
-               "the sample document installed with the library.\n"
-               "\n"
-               "Examples:\n"
-               "  chtypes                        print the catalogue as a tree\n"
-               "  chtypes --json                 print it as JSON\n"
-               "  chtypes name 3                 name of main type 3\n"
-               "  chtypes sub 3 301              name of sub-type 301 of main type 3\n"
-               "  chtypes default 3              default item id of main type 3\n"
-               "  chtypes --file my.xml list     print another document\n"
-               "  chtypes check my.xml           report what the loader skips in my.xml\n"
-               "  chtypes check --strict *.xml   the same, and exit 1 on warnings\n"
-               "  chtypes check --format=sarif *.xml > chtypes.sarif\n"
-               "  gen | chtypes check -          check a document from standard input\n"
-               "\n"
-               "Reports are FILE:LINE:COLUMN: warning|error: message [CODE], on stdout for\n"
-               "check; list and the lookups print their answer alone on stdout and any\n"
-               "trouble as one line on stderr.\n"
-               "Exit status: 0 success; 1 a miss, a file that cannot be read or does not\n"
-               "load, a failed write, or warnings under --strict; 2 a usage error.");
-
-    std::string file, colour = "auto";
-    bool json = false, strict = false;
-    app.add_option("--file", file, "Channel type data file for list and the lookups")
-        ->type_name("PATH")
-        ->check(chtypes::NonEmptyPath());
-    app.add_flag("--json", json, "list: print the catalogue as JSON");
-    app.add_flag(
-        "--strict", strict, "Exit 1 on warnings (check), or when the load skipped or cut anything (list, lookups)");
-    app.add_option("--color", colour, "Colour: auto (a terminal, NO_COLOR unset or empty), always or never")
-        ->check(CLI::IsMember({"auto", "always", "never"}))
-        ->type_name("WHEN");
-    app.fallthrough();
-    app.require_subcommand(0, 1);
-
-    CLI::App* list = app.add_subcommand("list", "Print the catalogue (the default)");
-
-    std::string typeText, subText;
-    CLI::App* name = app.add_subcommand("name", "Print the name of a main type");
-    name->add_option("TYPE", typeText, "Type id, 0 to 255")->required();
-    CLI::App* sub = app.add_subcommand("sub", "Print the name of a sub-type");
-    sub->add_option("TYPE", typeText, "Type id, 0 to 255")->required();
-    sub->add_option("SUB", subText, "Sub-type id, 0 to 4294967295")->required();
-    CLI::App* def = app.add_subcommand("default", "Print the default item id of a main type");
-    def->add_option("TYPE", typeText, "Type id, 0 to 255")->required();
-
-    std::vector<std::string> files;
-    std::string formatText = "text";
-    bool quiet = false;
-    CLI::App* check = app.add_subcommand("check", "Report what the reading rules skip or never read");
-    check->add_option("FILE", files, "Channel type documents; - reads standard input")
-        ->required()
-        ->check(chtypes::NonEmptyPath());
-    check->add_option("--format", formatText, "Reports as text (the default), one JSON document, or SARIF 2.1.0")
-        ->check(CLI::IsMember({"text", "json", "sarif"}))
-        ->type_name("text|json|sarif");
-    check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
-
-    // ---- authoring: export, import, diff (Authoring.h) ----
-    chtypes::Authoring authoring(app);
-    // ---- end authoring ----
+    chtypes::CommandLine line;
+    CLI::App& app = line.app;
 
     // Help and the version go through Write, as every other output does.
     const auto answer = [&app](const CLI::Error& e) {
@@ -303,34 +264,36 @@ int Run(int argc, char** argv)
         chtypes::PrintError(Channel::Escape::Bare(e.what()) + " (see chtypes --help)");
         return 2;
     }
-    chtypes::ColourSetting() = colour == "always" ? chtypes::ColourMode::Always
-        : colour == "never"                       ? chtypes::ColourMode::Never
-                                                  : chtypes::ColourMode::Auto;
-    for (const CLI::App* parsed : app.get_subcommands())
-        if (parsed->get_name() == "diff")
-            g_writeFailureStatus = 2;
+    chtypes::ColourSetting() = line.colour == "always" ? chtypes::ColourMode::Always
+        : line.colour == "never"                       ? chtypes::ColourMode::Never
+                                                       : chtypes::ColourMode::Auto;
+    const std::string command = line.Command();
+    if (command == "diff")
+        g_writeFailureStatus = 2;
 
-    if (json && (name->parsed() || sub->parsed() || def->parsed() || check->parsed())) {
-        chtypes::PrintError("--json applies to list only (see chtypes --help)");
+    const std::string misplaced = line.Misplaced();
+    if (!misplaced.empty()) {
+        chtypes::PrintError(misplaced);
         return 2;
     }
 
-    if (authoring.Parsed()) // authoring: export, import, diff
-        return authoring.Run(json, file);
-    if (check->parsed()) {
-        const Format format = formatText == "json" ? Format::Json
-            : formatText == "sarif"                ? Format::Sarif
-                                                   : Format::Text;
-        return RunCheck(files, strict, format, quiet);
+    if (line.authoring->Parsed()) // authoring: export, import, diff
+        return line.authoring->Run(line.json, line.file);
+    if (command == "explain")
+        return RunExplain(line.code);
+    if (command == "check") {
+        const Format format = line.format == "json" ? Format::Json
+            : line.format == "sarif"                ? Format::Sarif
+                                                    : Format::Text;
+        return RunCheck(line.files, line.strict, format, line.quiet);
     }
-    if (name->parsed())
-        return RunLookup(Lookup::Name, file, typeText, subText, strict);
-    if (sub->parsed())
-        return RunLookup(Lookup::SubTypeName, file, typeText, subText, strict);
-    if (def->parsed())
-        return RunLookup(Lookup::DefaultItem, file, typeText, subText, strict);
-    (void)list;
-    return RunList(file, json, strict);
+    if (command == "name")
+        return RunLookup(Lookup::Name, line.file, line.typeText, line.subText, line.strict);
+    if (command == "sub")
+        return RunLookup(Lookup::SubTypeName, line.file, line.typeText, line.subText, line.strict);
+    if (command == "default")
+        return RunLookup(Lookup::DefaultItem, line.file, line.typeText, line.subText, line.strict);
+    return RunList(line.file, line.json, line.strict);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The kinds of report chtypes check makes: their codes, names, severities,
-// summaries and examples, as the SARIF rules and the README's table show them.
+// summaries, examples and fixes, as chtypes explain, the SARIF rules, the man
+// page and the reference guide show them.
 #ifndef CHTYPES_SERVICES_REPORTKINDS_H
 #define CHTYPES_SERVICES_REPORTKINDS_H
 
@@ -22,8 +23,9 @@ namespace chtypes {
 //   CT3xx  attributes and what their values lose to the reading of references
 //   CT4xx  numbers: what the reading makes of a number text
 // A code never changes its meaning and is never reused; a new kind of report
-// gets a new code. ReportKinds() lists them all, for the SARIF rules and
-// the README's table.
+// gets a new code. ReportKinds() lists them all, for the SARIF rules,
+// chtypes explain, the man page and the reference guide's table; a new kind
+// is one row in ReportKinds.cpp, with its meaning, example and fix.
 enum class Report {
     CannotRead,         // CT001
     WideEncoding,       // CT002
@@ -66,10 +68,14 @@ struct ReportKind {
     const char* example; // a piece of a document that gets this report
     Report report;
     Diagnostic::Severity severity;
+    const char* fix; // one line: how to write the document instead
 };
 
 // Every kind, in the order of their codes.
 const std::vector<ReportKind>& ReportKinds();
+
+// The kind with this code, "CT302" or "ct302"; null for none.
+const ReportKind* FindKind(std::string_view code);
 
 // The kind of one report.
 const ReportKind& KindOf(Report report);
