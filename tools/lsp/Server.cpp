@@ -198,10 +198,13 @@ int Server::Run()
             m_log.flush();
             return 1;
         }
-        const Incoming incoming = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (const std::optional<int> status = Handle(incoming))
-            return *status;
+        {
+            // Dropped before the checks below: a message may hold a whole text.
+            const Incoming incoming = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (const std::optional<int> status = Handle(incoming))
+                return *status;
+        }
         if (m_queue.empty() && !InputWaiting())
             PublishPending();
     }
@@ -237,7 +240,9 @@ std::optional<int> Server::Handle(const Incoming& incoming)
         return std::nullopt;
     }
     const std::string name = method->get<std::string>();
-    const json params = message.value("params", json(nullptr));
+    static const json kNone;
+    const auto found = message.find("params");
+    const json& params = found == message.end() ? kNone : *found;
 
     if (!id) {
         // A notification: one that is not understood, or not now, is dropped.
