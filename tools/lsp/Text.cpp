@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/Utf8.h"
+
 namespace chtypes {
 namespace lsp {
 
@@ -21,20 +23,10 @@ const char* EncodingName(Encoding encoding)
 
 std::size_t CharacterLength(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (length == 1 || at + length > text.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 1;
-    // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
-    const unsigned char second = byte(at + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90)
-        || (lead == 0xF4 && second >= 0x90))
-        return 1;
-    return length;
+    // A byte that starts no well-formed sequence is one unit of its own.
+    std::uint32_t codePoint = 0;
+    const std::size_t length = Channel::Utf8::Decode(text.data() + at, text.size() - at, codePoint);
+    return length == 0 ? 1 : length;
 }
 
 namespace {
