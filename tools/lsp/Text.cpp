@@ -127,8 +127,31 @@ void TextDocument::Replace(std::size_t from, std::size_t to, std::string_view wi
 {
     from = std::min(from, m_text.size());
     to = std::clamp(to, from, m_text.size());
+    if (m_lineStarts.empty()) {
+        m_text.replace(from, to - from, with.data(), with.size());
+        return;
+    }
+    // The index is mended rather than made again: line starts up to the
+    // character before the edit stand, those past the character after it
+    // move by the change in size, and the lines between are read again (a
+    // CR before the edit or an LF after it may pair with what is written).
+    const auto keptEnd = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), from == 0 ? 0 : from - 1);
+    const std::size_t regionStart = *(keptEnd - 1);
+    const auto tail = std::upper_bound(keptEnd, m_lineStarts.end(), to + 1);
     m_text.replace(from, to - from, with.data(), with.size());
-    m_lineStarts.clear();
+    const bool noTail = tail == m_lineStarts.end();
+    for (auto it = tail; it != m_lineStarts.end(); ++it)
+        *it = *it - (to - from) + with.size();
+    const std::size_t regionEnd = noTail ? m_text.size() : *tail;
+    std::vector<std::size_t> read;
+    for (std::size_t at = regionStart; at < regionEnd; ++at) {
+        const char c = m_text[at];
+        const bool ends = c == '\n' || (c == '\r' && !(at + 1 < m_text.size() && m_text[at + 1] == '\n'));
+        if (ends && (at + 1 < regionEnd || noTail))
+            read.push_back(at + 1);
+    }
+    const auto at = m_lineStarts.erase(keptEnd, tail);
+    m_lineStarts.insert(at, read.begin(), read.end());
 }
 
 } // namespace lsp
