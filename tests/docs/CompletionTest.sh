@@ -51,7 +51,7 @@ check() {
     fi
 }
 
-commands="check|default|diff|explain|export|import|list|name|sub"
+commands="check|default|diff|explain|export|import|list|lsp|name|sub"
 check "--color|--file|--help|--json|--strict|--version|$commands" ""
 check "check" c
 check "--json" --j

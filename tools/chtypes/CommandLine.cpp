@@ -162,6 +162,8 @@ CommandLine::CommandLine()
     authoring.emplace(app);
 
     AddCommand(app, "explain")->add_option("CODE", code);
+
+    AddFlag(*AddCommand(app, "lsp"), "lsp", "--stdio", stdio);
 }
 
 std::string CommandLine::Command() const

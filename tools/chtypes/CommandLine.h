@@ -38,6 +38,7 @@ public:
     std::vector<std::string> files;
     std::string format = "text";
     bool quiet = false;
+    bool stdio = false;                 // lsp --stdio, accepted and ignored
     std::optional<Authoring> authoring; // export, import, diff
 };
 

@@ -89,6 +89,15 @@ const std::vector<CommandRow> kCommands = {
         {{"CODE", "A report code, as in [CT302]", false, true, false}},
         {{0, "explained"}, {2, "an unknown code or a usage error"}},
         {{"chtypes explain CT302", "what CT302 means and its fix"}, {"chtypes explain", "every code"}}},
+    {"lsp", "Serve the Language Server Protocol on standard input and output",
+        "Runs a Language Server Protocol 3.17 server for an editor: check's reports as diagnostics while the "
+        "document is edited, what the loader reads at the cursor on hover, the catalogue as an outline, "
+        "completion, quick fixes and formatting. The editor starts it and talks to it on standard input and "
+        "output; logs go to standard error.",
+        {},
+        {{0, "shutdown, then exit"}, {1, "exit without shutdown, or a stream that cannot be read as messages"},
+            {2, "a usage error"}},
+        {{"chtypes lsp", "serve an editor that starts it"}}},
 };
 
 // Each row: command ("" a tool option), names, value, values, help, the
@@ -112,6 +121,8 @@ const std::vector<OptionRow> kOptions = {
     {"export", "-o,--output", "OUT", {}, "Write to this file instead of standard output", {}, true},
     {"import", "-o,--output", "OUT", {}, "Write to this file instead of standard output", {}, true},
     {"diff", "--format", "FORMAT", {"text", "json"}, "text (the default) or json", {}, false},
+    {"lsp", "--stdio", "", {}, "Accepted for editors that pass it: the server always uses standard input and output",
+        {}, false},
     {"diff", "--lookups", "", {},
         "Compare the answers of GetMainTypeName, GetSubTypeName and GetMainTypeDefaultID instead of the "
         "structure",

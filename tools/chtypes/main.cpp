@@ -19,6 +19,7 @@
 #include "services/ReportKinds.h"
 #include "services/Reports.h"
 #include "chtypes/Terminal.h"
+#include "lsp/Server.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -277,6 +278,8 @@ int Run(int argc, char** argv)
         return 2;
     }
 
+    if (command == "lsp")
+        return chtypes::lsp::ServeStdio(Version());
     if (line.authoring->Parsed()) // authoring: export, import, diff
         return line.authoring->Run(line.json, line.file);
     if (command == "explain")
