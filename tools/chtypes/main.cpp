@@ -18,6 +18,7 @@
 #include "chtypes/Reporting.h"
 #include "services/Reports.h"
 #include "chtypes/Terminal.h"
+#include "lsp/Server.h"
 #include "base/Escape.h"
 #include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -278,6 +279,12 @@ int Run(int argc, char** argv)
         ->type_name("text|json|sarif");
     check->add_flag("--quiet", quiet, "Print the reports only, no summaries");
 
+    // ---- the language server (lsp/Server.h) ----
+    bool stdio = false;
+    CLI::App* lsp = app.add_subcommand("lsp", "Serve the Language Server Protocol on standard input and output");
+    lsp->add_flag("--stdio", stdio, "Accepted for clients that pass it: the server always uses stdio");
+    // ---- end language server ----
+
     // ---- authoring: export, import, diff (Authoring.h) ----
     chtypes::Authoring authoring(app);
     // ---- end authoring ----
@@ -313,6 +320,8 @@ int Run(int argc, char** argv)
         return 2;
     }
 
+    if (lsp->parsed())
+        return chtypes::lsp::ServeStdio(Version());
     if (authoring.Parsed()) // authoring: export, import, diff
         return authoring.Run(json, file);
     if (check->parsed()) {
