@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
 
-scripts/install-deps.sh base
+scripts/install-deps.sh base lsp
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev --parallel "$jobs" "$@"

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+// chtypes lsp on open documents, through the reference client: position
+// encodings, diagnostics against `chtypes check`, incremental changes, and
+// the document requests (each skipped while the server does not offer it).
+'use strict';
+
+const { describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { TextDocument } = require('vscode-languageserver-textdocument');
+const { Session, runChtypes } = require('./session');
+const { toUnits, checkReports, published } = require('./reports');
+
+function session(t) {
+    const s = new Session();
+    t.after(() => s.kill());
+    return s;
+}
+
+// The U+1F600 before each report on its line is one code point, two UTF-16
+// units and four UTF-8 bytes: a column in the wrong unit is off.
+const faulty = [
+    '<ChannelTyps>',
+    '    <type index="300" name="😀 A & B" tpye="x" defaultItem="1" hasclassify="0">',
+    '        <chlid id="1" name="x"/>',
+    '        <child id="3000000000" name="y&#0;z"/>',
+    '        <child id="4" name="😀😀" tpye="q"/>',
+    '    </type>',
+    '</ChannelTyps>',
+    '',
+].join('\n');
+
+const clean = [
+    '<ChannelTyps>',
+    '    <type index="1" name="游戏" defaultItem="101" hasclassify="1">',
+    '        <Group name="角色扮演">',
+    '            <child id="101" name="😀云岭"/>',
+    '            <child id="102" name="青锋"/>',
+    '        </Group>',
+    '    </type>',
+    '    <type index="2" name="音乐" defaultItem="201" hasclassify="0">',
+    '        <child id="201" name="流行"/>',
+    '    </type>',
+    '</ChannelTyps>',
+    '',
+].join('\n');
+
+const uri = 'file:///channel/channeltype.xml';
+
+describe('position encodings', () => {
+    // Each row: what the client offers, what the server must choose.
+    const offers = [
+        { offer: undefined, chosen: 'utf-16' },
+        { offer: ['utf-16'], chosen: 'utf-16' },
+        { offer: ['utf-8'], chosen: 'utf-8' },
+        { offer: ['utf-32'], chosen: 'utf-32' },
+        { offer: ['utf-32', 'utf-16'], chosen: 'utf-32' },
+        { offer: ['ucs-2', 'latin-1'], chosen: 'utf-16' },
+    ];
+    for (const { offer, chosen } of offers) {
+        it(`offered ${JSON.stringify(offer)}: ${chosen}, and check's reports in it`, async (t) => {
+            const s = session(t);
+            const general = offer ? { positionEncodings: offer } : undefined;
+            const result = await s.initialize(general);
+            assert.equal(result.capabilities.positionEncoding || 'utf-16', chosen);
+            const diagnostics = await s.open(uri, faulty, 7);
+            assert.equal(diagnostics.version, 7);
+            assert.deepEqual(published(diagnostics.diagnostics), checkReports(faulty, chosen));
+            for (const d of diagnostics.diagnostics)
+                assert.equal(d.source, 'chtypes');
+            assert.equal((await s.close()).code, 0);
+        });
+    }
+
+    it('offered both UTF-8 and UTF-32: one of them', async (t) => {
+        const s = session(t);
+        const result = await s.initialize({ positionEncodings: ['utf-8', 'utf-32'] });
+        assert.ok(['utf-8', 'utf-32'].includes(result.capabilities.positionEncoding));
+        assert.equal((await s.close()).code, 0);
+    });
+});
+
+describe('diagnostics', () => {
+    it('a clean document gets an empty list with its version', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        const diagnostics = await s.open(uri, clean, 3);
+        assert.deepEqual(diagnostics, { uri, version: 3, diagnostics: [] });
+        assert.equal((await s.close()).code, 0);
+    });
+
+    it('each report spans its token on one line', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        const { diagnostics } = await s.open(uri, faulty);
+        const lines = faulty.split('\n');
+        // A report on a value spans its attribute, from where check puts it.
+        const tokens = new Map([
+            ['CT404', /^index="300"$/], ['CT302', /^&$/], ['CT301', /^tpye="[xq]"$/], ['CT206', /^<chlid$/],
+            ['CT402', /^id="3000000000"$/], ['CT304', /^&#0;$/],
+        ]);
+        assert.deepEqual([...new Set(diagnostics.map((d) => d.code))].sort(), [...tokens.keys()].sort());
+        for (const d of diagnostics) {
+            assert.equal(d.range.start.line, d.range.end.line, d.message);
+            const text = lines[d.range.start.line].slice(d.range.start.character, d.range.end.character);
+            assert.match(text, tokens.get(d.code), d.message);
+        }
+        assert.equal((await s.close()).code, 0);
+    });
+
+    it('closing a document clears its diagnostics', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        assert.notEqual((await s.open(uri, faulty)).diagnostics.length, 0);
+        const cleared = new Promise((resolve) => {
+            s.waiters.push((p) => (p.uri === uri && p.diagnostics.length === 0 ? (resolve(p), true) : false));
+        });
+        await s.notify('textDocument/didClose', { textDocument: { uri } });
+        await cleared;
+        assert.equal((await s.close()).code, 0);
+    });
+});
+
+describe('incremental changes', () => {
+    // Inserting "Q&" right after the U+1F600 of the first sub-type's name:
+    // the name reads as "😀Q云岭" only if the range is in the chosen unit.
+    const line = 3;
+    const lineText = clean.split('\n')[line];
+    const after = lineText.indexOf('😀') + 2;
+    for (const encoding of ['utf-16', 'utf-8', 'utf-32']) {
+        it(`a range in ${encoding} lands where the client means`, async (t) => {
+            const s = session(t);
+            await s.initialize({ positionEncodings: [encoding] });
+            assert.equal(s.capabilities.positionEncoding || 'utf-16', encoding);
+            await s.open(uri, clean, 1);
+            const character = toUnits(lineText, Array.from(lineText.slice(0, after)).length, encoding);
+            const at = { line, character };
+            const inserted = await s.change(uri, 2, [{ range: { start: at, end: at }, text: 'Q&' }]);
+            const edited = clean.split('\n');
+            edited[line] = lineText.slice(0, after) + 'Q&' + lineText.slice(after);
+            assert.deepEqual(published(inserted.diagnostics), checkReports(edited.join('\n'), encoding));
+            assert.match(inserted.diagnostics[0].message, /reads as "😀Q云岭"/);
+            // Removing the two again leaves the document clean.
+            const end = { line, character: character + 2 };
+            const removed = await s.change(uri, 3, [{ range: { start: at, end }, text: '' }]);
+            assert.deepEqual(removed.diagnostics, []);
+            assert.equal((await s.close()).code, 0);
+        });
+    }
+
+    it('several changes in one notification apply in order', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        await s.open(uri, clean, 1);
+        const doc = TextDocument.create(uri, 'xml', 1, clean);
+        // A new line, then an edit inside it, then a full-line deletion
+        // elsewhere: each range is read in the text the one before left.
+        const changes = [
+            { range: { start: { line: 8, character: 0 }, end: { line: 8, character: 0 } }, text: '        <child id="202" name="摇滚"/>\n' },
+            { range: { start: { line: 8, character: 19 }, end: { line: 8, character: 22 } }, text: '3000000000' },
+            { range: { start: { line: 4, character: 0 }, end: { line: 5, character: 0 } }, text: '' },
+        ];
+        TextDocument.update(doc, changes, 2);
+        const diagnostics = await s.change(uri, 2, changes);
+        assert.deepEqual(published(diagnostics.diagnostics), checkReports(doc.getText(), 'utf-16'));
+        assert.equal(diagnostics.diagnostics.length, 1);
+        assert.equal(diagnostics.diagnostics[0].code, 'CT402');
+        // A change without a range replaces the whole text.
+        const whole = await s.change(uri, 3, [{ text: clean }]);
+        assert.deepEqual(whole.diagnostics, []);
+        assert.equal((await s.close()).code, 0);
+    });
+
+    it('ranges past the line end and the document end are clamped', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        await s.open(uri, clean, 1);
+        const far = { line: 1000, character: 0 };
+        const lastLine = clean.split('\n').length - 1;
+        const appended = await s.change(uri, 2, [{ range: { start: far, end: far }, text: '<!-- end -->' }]);
+        assert.deepEqual(appended.diagnostics, []);
+        // Past the end of line 0 means its end: the newline stays.
+        const pastLineEnd = { line: 0, character: 500 };
+        const joined = await s.change(uri, 3, [{ range: { start: pastLineEnd, end: pastLineEnd }, text: ' ' }]);
+        assert.deepEqual(joined.diagnostics, []);
+        assert.ok(lastLine > 0);
+        assert.equal((await s.close()).code, 0);
+    });
+});
+
+// The document requests, on the faulty document (UTF-16 positions).
+async function openFaulty(t, capability) {
+    const s = session(t);
+    await s.initialize();
+    if (!s.capabilities[capability]) {
+        t.skip(`the server offers no ${capability} yet`);
+        return null;
+    }
+    const { diagnostics } = await s.open(uri, faulty);
+    return { s, diagnostics };
+}
+
+function hoverText(hover) {
+    const c = hover && hover.contents;
+    if (!c)
+        return '';
+    if (typeof c === 'string')
+        return c;
+    if (Array.isArray(c))
+        return c.map((x) => (typeof x === 'string' ? x : x.value)).join('\n');
+    return c.value;
+}
+
+describe('document requests', () => {
+    it('hover on a value and an element tells what the loader reads', async (t) => {
+        const opened = await openFaulty(t, 'hoverProvider');
+        if (!opened)
+            return;
+        const { s } = opened;
+        const lines = faulty.split('\n');
+        const at = (line, text, offset = 1) => ({ line, character: lines[line].indexOf(text) + offset });
+        const hover = (position) => s.request('textDocument/hover', { textDocument: { uri }, position });
+        const index = hoverText(await hover(at(1, '300')));
+        assert.match(index, /\b44\b/, index);
+        const id = hoverText(await hover(at(3, '3000000000')));
+        assert.match(id, /2147483647/, id);
+        const element = hoverText(await hover(at(1, '<type')));
+        assert.match(element, /main type/i, element);
+        const unread = hoverText(await hover(at(1, 'tpye')));
+        assert.match(unread, /not read/, unread);
+        assert.equal((await s.close()).code, 0);
+    });
+
+    it('documentSymbol outlines main types, groups and sub-types', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        if (!s.capabilities.documentSymbolProvider)
+            return t.skip('the server offers no documentSymbolProvider yet');
+        await s.open(uri, clean);
+        const symbols = await s.request('textDocument/documentSymbol', { textDocument: { uri } });
+        const outline = (list) => list.map((x) => [x.name, outline(x.children || [])]);
+        const names = JSON.stringify(outline(symbols));
+        for (const name of ['游戏', '角色扮演', '😀云岭', '青锋', '音乐', '流行'])
+            assert.ok(names.includes(name), `${name} missing from ${names}`);
+        assert.equal(symbols.length, 2, names);
+        assert.equal(symbols[0].children.length, 1, 'one group');
+        assert.equal(symbols[0].children[0].children.length, 2, 'two sub-types in it');
+        assert.equal(symbols[1].children.length, 1, 'one sub-type');
+        assert.equal(symbols[0].range.start.line, 1);
+        assert.equal(symbols[0].range.end.line, 6);
+        assert.equal((await s.close()).code, 0);
+    });
+
+    it('completion offers names the element lacks and 0/1 for hasclassify', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        if (!s.capabilities.completionProvider)
+            return t.skip('the server offers no completionProvider yet');
+        const text = '<ChannelTyps>\n    <type index="1" hasclassify="">\n        <\n    </type>\n</ChannelTyps>\n';
+        await s.open(uri, text);
+        const complete = async (line, character) => {
+            const r = await s.request('textDocument/completion', { textDocument: { uri }, position: { line, character } });
+            return (Array.isArray(r) ? r : r.items).map((i) => i.insertText || i.label);
+        };
+        const attributes = await complete(1, 19);
+        assert.ok(attributes.some((l) => l.startsWith('name')), attributes.join());
+        assert.ok(attributes.some((l) => l.startsWith('defaultItem')), attributes.join());
+        assert.ok(!attributes.some((l) => l.startsWith('index')), attributes.join());
+        const values = await complete(1, 33);
+        assert.deepEqual([...values].sort(), ['0', '1']);
+        const elements = await complete(2, 9);
+        assert.ok(elements.some((l) => l.startsWith('child')), elements.join());
+        assert.equal((await s.close()).code, 0);
+    });
+
+    // Each row: the report on `line` of `text` (the faulty document unless
+    // given), and the text its quick fix must leave.
+    const misspelt = (name) => [
+        '<ChannelTyps>',
+        `    <${name === 'tpye' ? 'tpye' : 'type'} index="1" name="a" defaultItem="1" ${name === 'hasClassify' ? 'hasClassify' : 'hasclassify'}="1">`,
+        '        <Group name="g">',
+        `            <${name === 'chlid' ? 'chlid' : 'child'} id="1" name="x"/>`,
+        '        </Group>',
+        `    </${name === 'tpye' ? 'tpye' : 'type'}>`,
+        '</ChannelTyps>',
+        '',
+    ].join('\n');
+    const replaceLine = (text, line, content) => {
+        const lines = text.split('\n');
+        lines[line] = content;
+        return lines.join('\n');
+    };
+    const fixes = [
+        { name: 'a bare & becomes &amp;', code: 'CT302', line: 1,
+            fixed: replaceLine(faulty, 1, '    <type index="300" name="😀 A &amp; B" tpye="x" defaultItem="1" hasclassify="0">') },
+        { name: 'an id past 2^31 takes its negative form', code: 'CT402', line: 3,
+            fixed: replaceLine(faulty, 3, '        <child id="-1294967296" name="y&#0;z"/>') },
+        { name: 'a zero character reference is removed', code: 'CT304', line: 3,
+            fixed: replaceLine(faulty, 3, '        <child id="3000000000" name="yz"/>') },
+        { name: '<tpye> becomes <type>, both tags', text: misspelt('tpye'), code: 'CT203', line: 1, fixed: misspelt('') },
+        { name: 'hasClassify becomes hasclassify', text: misspelt('hasClassify'), code: 'CT204', line: 1, fixed: misspelt('') },
+        { name: '<chlid> becomes <child>', text: misspelt('chlid'), line: 3, fixed: misspelt('') },
+    ];
+    for (const fix of fixes) {
+        it(`quick fix: ${fix.name}, and the report goes`, async (t) => {
+            const text = fix.text || faulty;
+            const s = session(t);
+            await s.initialize();
+            if (!s.capabilities.codeActionProvider)
+                return t.skip('the server offers no codeActionProvider yet');
+            const { diagnostics } = await s.open(uri, text);
+            const diagnostic = diagnostics.find((d) => (!fix.code || d.code === fix.code) && d.range.start.line === fix.line);
+            assert.ok(diagnostic, `no ${fix.code || 'report'} on line ${fix.line}: ${JSON.stringify(diagnostics)}`);
+            const actions = await s.request('textDocument/codeAction', {
+                textDocument: { uri }, range: diagnostic.range, context: { diagnostics: [diagnostic], only: ['quickfix'] },
+            });
+            const quickfix = (actions || []).find((a) => a.kind === 'quickfix');
+            if (!quickfix)
+                return t.skip(`the server offers no quick fix for ${diagnostic.code} yet`);
+            assert.deepEqual(quickfix.diagnostics, [diagnostic]);
+            assert.equal(quickfix.command, undefined, 'the edit itself, not a command');
+            const edits = quickfix.edit.changes
+                ? quickfix.edit.changes[uri]
+                : quickfix.edit.documentChanges.find((c) => c.textDocument.uri === uri).edits;
+            const fixed = TextDocument.applyEdits(TextDocument.create(uri, 'xml', 1, text), edits);
+            assert.equal(fixed, fix.fixed);
+            const after = await s.change(uri, 2, [{ text: fixed }]);
+            assert.ok(!after.diagnostics.some((d) => d.code === diagnostic.code && d.range.start.line === fix.line));
+            assert.deepEqual(published(after.diagnostics), checkReports(fixed, 'utf-16'));
+            assert.equal((await s.close()).code, 0);
+        });
+    }
+
+    it('formatting gives export\'s bytes for a document that loses nothing', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        if (!s.capabilities.documentFormattingProvider)
+            return t.skip('the server offers no documentFormattingProvider yet');
+        const loose = clean.replace(/\n\s+/g, '\n').replace('index="1" name', 'index="1"   name');
+        await s.open(uri, loose);
+        const edits = await s.request('textDocument/formatting', {
+            textDocument: { uri }, options: { tabSize: 4, insertSpaces: true },
+        });
+        const formatted = TextDocument.applyEdits(TextDocument.create(uri, 'xml', 1, loose), edits);
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'chtypes-lsp-'));
+        t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+        fs.writeFileSync(path.join(dir, 'd.xml'), loose);
+        const exported = runChtypes(['--file', path.join(dir, 'd.xml'), 'export']);
+        assert.equal(exported.status, 0, exported.stderr);
+        assert.equal(formatted, exported.stdout);
+        // The faulty document would lose what it says: no edit.
+        await s.change(uri, 2, [{ text: faulty }]);
+        const none = await s.request('textDocument/formatting', {
+            textDocument: { uri }, options: { tabSize: 4, insertSpaces: true },
+        });
+        assert.ok(none === null || none.length === 0, JSON.stringify(none));
+        assert.equal((await s.close()).code, 0);
+    });
+});
