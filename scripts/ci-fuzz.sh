@@ -8,8 +8,8 @@
 #   ci-fuzz.sh [--seconds N] [--slow-seconds N] [--build-dir DIR] [CAMPAIGN...]
 #
 # Defaults: 120 seconds per target, build/fuzz, every campaign (load
-# shape_scan roundtrip import diff load_slow). The campaigns run at the same
-# time, one process each. Every one starts from the same seeds: the shipped
+# shape_scan roundtrip import diff lsp_protocol lsp_edits load_slow). The
+# campaigns run at the same time, one process each. Every one starts from the same seeds: the shipped
 # sample, the checker's test documents and every fuzz/*_seeds directory.
 # load_slow runs the load target for --slow-seconds (default 60) on inputs of
 # up to 1 MB, from the first, with a per-input timeout of 10 s, so that a
@@ -37,7 +37,7 @@ option() {
     esac
 }
 parse_args option "$@"
-[ ${#targets[@]} -gt 0 ] || targets=(load shape_scan roundtrip import diff load_slow)
+[ ${#targets[@]} -gt 0 ] || targets=(load shape_scan roundtrip import diff lsp_protocol lsp_edits load_slow)
 
 # The fuzz target a campaign runs.
 target_of() {

@@ -53,6 +53,16 @@ TEST(Errors, JsonRpcCodes)
         {"not JSON", Initialize(), Framed("{\"jsonrpc\": \"2.0\", "), -32700, nullptr},
         {"not JSON-RPC", Initialize(), Framed("[1, 2]"), -32600, nullptr},
         {"no jsonrpc member", Initialize(), Framed(R"({"id": 5, "method": "shutdown"})"), -32600, 5},
+        {"params of the wrong type", Initialize() + Open("<ChannelTyps/>"),
+            Request(5, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", "here"}}), -32602, 5},
+        {"a document not open", Initialize(),
+            Request(5, "textDocument/hover",
+                {{"textDocument", {{"uri", "file:///other.xml"}}}, {"position", {{"line", 0}, {"character", 0}}}}),
+            -32602, 5},
+        {"negative position", Initialize() + Open("<ChannelTyps/>"),
+            Request(5, "textDocument/hover",
+                {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", -1}, {"character", 0}}}}),
+            -32602, 5},
         {"second initialize", Initialize(), Request(5, "initialize", {{"capabilities", json::object()}}), -32600, 5},
         {"request after shutdown", Initialize() + Request(4, "shutdown"), Request(5, "textDocument/hover"), -32600, 5},
     };
@@ -79,6 +89,16 @@ TEST(Errors, UnknownNotificationsAreIgnored)
     EXPECT_EQ(served.status, 0);
     for (const json& m : served.messages)
         EXPECT_FALSE(m.contains("error")) << m.dump();
+}
+
+TEST(Cancellation, RequestNotYetServedIsCancelled)
+{
+    const std::string hover = Request(
+        5, "textDocument/hover", {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 1}}}});
+    const Served served = Serve(Initialize() + Open("<ChannelTyps/>") + hover
+        + Notification("$/cancelRequest", {{"id", 5}}) + Notification("$/cancelRequest", {{"id", 77}}) + End());
+    EXPECT_EQ(ErrorCode(served.Response(5)), -32800);
+    EXPECT_EQ(served.status, 0);
 }
 
 TEST(Encoding, NegotiatedAsTheClientOffers)

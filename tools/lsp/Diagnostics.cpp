@@ -132,7 +132,8 @@ std::size_t TokenLength(std::string_view text, std::size_t offset)
     return at - offset;
 }
 
-json CheckDiagnostics(const std::string& bytes, const std::string& file, const std::string& uri, Encoding encoding)
+json CheckDiagnostics(const std::string& bytes, const std::string& file, const std::string& uri, Encoding encoding,
+    std::vector<std::size_t>* offsets)
 {
     Doc::PreparedText text(bytes);
     Records records;
@@ -189,6 +190,8 @@ json CheckDiagnostics(const std::string& bytes, const std::string& file, const s
             }
         }
         diagnostics.push_back(std::move(diagnostic));
+        if (offsets)
+            offsets->push_back(d.line > 0 && d.offset <= bytes.size() ? d.offset : kNoPlace);
     }
     return diagnostics;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,9 +19,12 @@ namespace lsp {
 // would hold), as a Diagnostic array: the same code, severity and message,
 // the range from where check places the report over the token it concerns,
 // and for a repeated id the place of the first. `file` names the document
-// in the commands the messages suggest; `uri` is the document's.
-nlohmann::json CheckDiagnostics(
-    const std::string& text, const std::string& file, const std::string& uri, Encoding encoding);
+// in the commands the messages suggest; `uri` is the document's. When
+// `offsets` is given it gets each report's byte offset (kNoPlace for a
+// report of the whole file).
+constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+nlohmann::json CheckDiagnostics(const std::string& text, const std::string& file, const std::string& uri,
+    Encoding encoding, std::vector<std::size_t>* offsets = nullptr);
 
 // The bytes of the token that starts at `offset`: an element's '<' and
 // name, an attribute's name, '=' and quoted value, a reference up to its

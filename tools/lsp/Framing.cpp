@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lsp/Framing.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 
@@ -90,14 +91,17 @@ Frame ReadFrame(std::streambuf& in, std::string& body)
     if (!haveLength)
         return Fault("a message header without Content-Length");
 
-    body.resize(length);
-    std::size_t got = 0;
-    while (got < length) {
-        const std::streamsize n = in.sgetn(&body[got], static_cast<std::streamsize>(length - got));
+    // Grown as the bytes come, so that a length the input does not hold
+    // costs no memory of that size.
+    body.clear();
+    char chunk[64 * 1024];
+    while (body.size() < length) {
+        const std::size_t want = std::min(sizeof chunk, length - body.size());
+        const std::streamsize n = in.sgetn(chunk, static_cast<std::streamsize>(want));
         if (n <= 0)
-            return Fault("the input ended after " + std::to_string(got) + " of the " + std::to_string(length)
+            return Fault("the input ended after " + std::to_string(body.size()) + " of the " + std::to_string(length)
                 + " bytes of a message");
-        got += static_cast<std::size_t>(n);
+        body.append(chunk, static_cast<std::size_t>(n));
     }
     return {FrameStatus::Message, {}};
 }
