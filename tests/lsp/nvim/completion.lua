@@ -8,6 +8,8 @@ h.run(function()
     local s = h.start({
         '<ChannelTyps>',
         '    <type index="1" hasclassify="" >',
+        '    </type>',
+        '    <type index="2" name="b" defaultItem="1" hasclassify="1">',
         '        <',
     })
     if not s.client.server_capabilities.completionProvider then
@@ -36,7 +38,8 @@ h.run(function()
     end
     h.check(offered(attributes, 'name') and offered(attributes, 'defaultItem'), 'attributes: ' .. vim.inspect(attributes))
     h.check(not offered(attributes, 'index'), 'an attribute the element has: ' .. vim.inspect(attributes))
-    local elements = complete(3, '<', 1)
-    h.check(offered(elements, 'Group'), 'elements under a classified type: ' .. vim.inspect(elements))
+    local elements = complete(5, '<', 1)
+    h.check(offered(elements, 'Group') and not offered(elements, 'child'),
+        'elements under a classified type: ' .. vim.inspect(elements))
     h.stop(s)
 end)

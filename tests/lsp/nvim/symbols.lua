@@ -12,8 +12,8 @@ h.run(function()
         '        </Group>',
         '    </type>',
         '    <type index="2" name="音乐" defaultItem="201" hasclassify="0">',
+        '        <chlid id="200" name="skipped"/>',
         '        <child id="201" name="流行"/>',
-        '        <chlid id="202" name="skipped"/>',
         '    </type>',
         '</ChannelTyps>',
     })
@@ -29,8 +29,9 @@ h.run(function()
         table.insert(outline, string.format('%d:%d %s', item.lnum, item.col, name))
     end
     local names = table.concat(outline, '\n')
-    -- Each element in the outline at its line and byte column (1-based).
-    for _, want in ipairs({ '2:5 游戏', '3:9 😀 角色', '4:13 云岭', '7:5 音乐', '8:9 流行' }) do
+    -- Each element in the outline at the line and byte column (1-based) of
+    -- its element's name; the <chlid> before the first <child> is not read.
+    for _, want in ipairs({ '2:6 游戏', '3:10 😀 角色', '4:14 云岭', '7:6 音乐', '9:10 流行' }) do
         local row, col, name = want:match('^(%d+):(%d+) (.*)$')
         h.check(names:find(row .. ':' .. col .. ' [^\n]*' .. vim.pesc(name)), 'no ' .. want .. ' in\n' .. names)
     end
