@@ -177,15 +177,22 @@ describe('incremental changes', () => {
         const s = session(t);
         await s.initialize();
         await s.open(uri, clean, 1);
-        const far = { line: 1000, character: 0 };
-        const lastLine = clean.split('\n').length - 1;
-        const appended = await s.change(uri, 2, [{ range: { start: far, end: far }, text: '<!-- end -->' }]);
-        assert.deepEqual(appended.diagnostics, []);
-        // Past the end of line 0 means its end: the newline stays.
-        const pastLineEnd = { line: 0, character: 500 };
-        const joined = await s.change(uri, 3, [{ range: { start: pastLineEnd, end: pastLineEnd }, text: ' ' }]);
-        assert.deepEqual(joined.diagnostics, []);
-        assert.ok(lastLine > 0);
+        const doc = TextDocument.create(uri, 'xml', 1, clean);
+        // Each edit lands at the end of its line, or of the text, as the
+        // reference model clamps it; the report it makes shows where.
+        const edits = [
+            { range: { start: { line: 3, character: 500 }, end: { line: 3, character: 900 } }, text: ' <child id="3000000000" name="n"/>' },
+            { range: { start: { line: 1000, character: 0 }, end: { line: 1000, character: 5 } }, text: '<x/>' },
+        ];
+        let version = 1;
+        for (const edit of edits) {
+            version += 1;
+            TextDocument.update(doc, [edit], version);
+            const changed = await s.change(uri, version, [edit]);
+            assert.deepEqual(published(changed.diagnostics), checkReports(doc.getText(), 'utf-16'));
+        }
+        const codes = s.diagnostics.at(-1).diagnostics.map((d) => `${d.range.start.line}:${d.code}`);
+        assert.deepEqual(codes, ['3:CT402', '11:CT201']);
         assert.equal((await s.close()).code, 0);
     });
 });

@@ -5,10 +5,7 @@
 local h = dofile(vim.fn.fnamemodify(debug.getinfo(1, 'S').source:sub(2), ':h') .. '/harness.lua')
 
 h.run(function()
-    local s = h.start(h.document)
-    if not s.client.server_capabilities.codeActionProvider then
-        h.skip('the server offers no codeActionProvider yet')
-    end
+    local s = h.start(h.document, 'codeActionProvider')
     local amp
     for _, d in ipairs(h.diagnostics(s)) do
         if d.code == 'CT302' then

@@ -11,11 +11,7 @@ h.run(function()
         '    </type>',
         '    <type index="2" name="b" defaultItem="1" hasclassify="1">',
         '        <',
-    })
-    if not s.client.server_capabilities.completionProvider then
-        h.skip('the server offers no completionProvider yet')
-    end
-    h.diagnostics(s)
+    }, 'completionProvider')
     local function complete(row, text, offset)
         local result = h.request(s, 'textDocument/completion', h.at(s, row, text, offset))
         local words = {}

@@ -54,8 +54,10 @@ function M.check(condition, what)
 end
 
 -- Opens `lines` as a file's buffer and attaches chtypes lsp to it. Returns
--- the session: buf, client, and the diagnostics received by version.
-function M.start(lines)
+-- the session: buf, client, and the diagnostics received by version. With
+-- `needs`, a server capability the script tests: skips the script when the
+-- server does not offer it, else waits for the first diagnostics.
+function M.start(lines, needs)
     local exe = assert(os.getenv('CHTYPES_EXE'), 'CHTYPES_EXE is not set')
     local dir = vim.fn.tempname()
     vim.fn.mkdir(dir, 'p')
@@ -86,6 +88,12 @@ function M.start(lines)
         return client and client.initialized
     end, 10), 'the server did not initialize')
     session.client = vim.lsp.get_client_by_id(session.id)
+    if needs then
+        if not session.client.server_capabilities[needs] then
+            M.skip('the server offers no ' .. needs .. ' yet')
+        end
+        M.diagnostics(session)
+    end
     return session
 end
 

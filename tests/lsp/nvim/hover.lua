@@ -4,11 +4,7 @@
 local h = dofile(vim.fn.fnamemodify(debug.getinfo(1, 'S').source:sub(2), ':h') .. '/harness.lua')
 
 h.run(function()
-    local s = h.start(h.document)
-    if not s.client.server_capabilities.hoverProvider then
-        h.skip('the server offers no hoverProvider yet')
-    end
-    h.diagnostics(s)
+    local s = h.start(h.document, 'hoverProvider')
     local function hover(row, text, offset)
         local result = h.request(s, 'textDocument/hover', h.at(s, row, text, offset))
         h.check(result and result.contents, 'no hover at ' .. text)

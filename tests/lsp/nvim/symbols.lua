@@ -16,11 +16,7 @@ h.run(function()
         '        <child id="201" name="流行"/>',
         '    </type>',
         '</ChannelTyps>',
-    })
-    if not s.client.server_capabilities.documentSymbolProvider then
-        h.skip('the server offers no documentSymbolProvider yet')
-    end
-    h.diagnostics(s)
+    }, 'documentSymbolProvider')
     local result = h.request(s, 'textDocument/documentSymbol', { textDocument = vim.lsp.util.make_text_document_params() })
     local items = vim.lsp.util.symbols_to_items(result, s.buf)
     local outline = {}
