@@ -2,13 +2,14 @@
 // The few exchanges every build of chtypes lsp must get right, short
 // enough to run under Wine too: initialize and the encoding it chooses,
 // diagnostics on a line with a character outside the BMP, an incremental
-// change, the exit statuses. The document has CRLF line ends: a stream that
-// adds or drops a CR breaks Content-Length or moves a column.
+// change, the exit statuses. The document has CRLF line ends and a body
+// has CR LF between its tokens: a stream that adds or drops a CR breaks
+// Content-Length or moves a column.
 'use strict';
 
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { Session } = require('./session');
+const { Session, RawSession, initializeMessage } = require('./session');
 const { checkReports, published, toUnits } = require('./reports');
 
 const uri = 'file:///channel/crlf.xml';
@@ -46,6 +47,21 @@ describe('essentials', () => {
             assert.deepEqual(await s.close(), { code: 0, signal: null });
         });
     }
+
+    // A stream in text mode would drop the CRs, so the declared length would
+    // take bytes of the next message.
+    it('a body with CR LF between its tokens is read by its length', async (t) => {
+        const s = new RawSession();
+        t.after(() => s.kill());
+        s.send(JSON.stringify(initializeMessage(1), null, 1).replace(/\n/g, '\r\n'));
+        s.send({ jsonrpc: '2.0', id: 2, method: 'shutdown' });
+        const [initialized, shutdown] = await s.receive(2);
+        assert.equal(initialized.id, 1);
+        assert.ok(initialized.result.capabilities);
+        assert.deepEqual(shutdown, { jsonrpc: '2.0', id: 2, result: null });
+        s.send({ jsonrpc: '2.0', method: 'exit' });
+        assert.deepEqual(await s.process.exit(), { code: 0, signal: null });
+    });
 
     it('exit without shutdown ends with status 1', async (t) => {
         const s = new Session();
