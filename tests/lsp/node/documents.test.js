@@ -110,6 +110,25 @@ describe('diagnostics', () => {
         assert.equal((await s.close()).code, 0);
     });
 
+    it('a repeated id points at the first with relatedInformation', async (t) => {
+        const s = session(t);
+        await s.initialize();
+        const text = fs.readFileSync(path.join(__dirname, '..', '..', 'tool', 'documents', 'duplicates.xml'), 'utf8');
+        const { diagnostics } = await s.open(uri, text);
+        assert.deepEqual(published(diagnostics), checkReports(text, 'utf-16'));
+        const repeats = diagnostics.filter((d) => /first on line \d+/.test(d.message));
+        assert.equal(repeats.length, 3);
+        for (const d of repeats) {
+            const first = Number(d.message.match(/first on line (\d+)/)[1]) - 1;
+            assert.equal(d.relatedInformation.length, 1, d.message);
+            const [related] = d.relatedInformation;
+            assert.equal(related.location.uri, uri);
+            assert.equal(related.location.range.start.line, first, d.message);
+            assert.match(related.message, /\S/);
+        }
+        assert.equal((await s.close()).code, 0);
+    });
+
     it('closing a document clears its diagnostics', async (t) => {
         const s = session(t);
         await s.initialize();
@@ -363,6 +382,9 @@ describe('document requests', () => {
             textDocument: { uri }, options: { tabSize: 4, insertSpaces: true },
         });
         assert.ok(none === null || none.length === 0, JSON.stringify(none));
+        // ...and says why.
+        assert.equal(s.messages.length, 1, JSON.stringify(s.messages));
+        assert.match(s.messages[0].message, /\S/);
         assert.equal((await s.close()).code, 0);
     });
 });
