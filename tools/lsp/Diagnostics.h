@@ -15,7 +15,7 @@
 namespace chtypes {
 namespace lsp {
 
-// Every report `chtypes check` makes of `text` (the UTF-8 bytes a file
+// Every report `chtypes check` makes of `bytes` (the UTF-8 bytes a file
 // would hold), as a Diagnostic array: the same code, severity and message,
 // the range from where check places the report over the token it concerns,
 // and for a repeated id the place of the first. `file` names the document
@@ -23,7 +23,7 @@ namespace lsp {
 // `offsets` is given it gets each report's byte offset (kNoPlace for a
 // report of the whole file).
 constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
-nlohmann::json CheckDiagnostics(const std::string& text, const std::string& file, const std::string& uri,
+nlohmann::json CheckDiagnostics(const std::string& bytes, const std::string& file, const std::string& uri,
     Encoding encoding, std::vector<std::size_t>* offsets = nullptr);
 
 // The bytes of the token that starts at `offset`: an element's '<' and

@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -47,11 +48,8 @@ struct OpenDocument {
     bool pending = false; // changed since its diagnostics were published
 };
 
-// A message read ahead: its JSON, or why its body is none.
-struct Incoming {
-    json message;
-    bool parsed = true;
-};
+// A message read ahead: its JSON, null when its body is none.
+using Incoming = std::unique_ptr<const json>;
 
 // A file: URI's path, percent-decoded, for the commands the reports suggest.
 std::string FileOfUri(const std::string& uri)
@@ -169,11 +167,11 @@ void Server::ReadOne()
         m_fault = frame.fault;
         return;
     }
+    json message = json::parse(body, nullptr, false);
+    body = std::string(); // a message may hold a whole text
     Incoming incoming;
-    incoming.message = json::parse(body, nullptr, false);
-    incoming.parsed = !incoming.message.is_discarded();
-    if (!incoming.parsed)
-        incoming.message = nullptr;
+    if (!message.is_discarded())
+        incoming = std::make_unique<const json>(std::move(message));
     m_queue.push_back(std::move(incoming));
 }
 
@@ -198,10 +196,13 @@ int Server::Run()
             m_log.flush();
             return 1;
         }
-        const Incoming incoming = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (const std::optional<int> status = Handle(incoming))
-            return *status;
+        {
+            // Dropped before the checks below: a message may hold a whole text.
+            const Incoming incoming = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (const std::optional<int> status = Handle(incoming))
+                return *status;
+        }
         if (m_queue.empty() && !InputWaiting())
             PublishPending();
     }
@@ -209,11 +210,11 @@ int Server::Run()
 
 std::optional<int> Server::Handle(const Incoming& incoming)
 {
-    if (!incoming.parsed) {
+    if (!incoming) {
         RespondError(nullptr, kParseError, "the message is not JSON");
         return std::nullopt;
     }
-    const json& message = incoming.message;
+    const json& message = *incoming;
     const bool isObject = message.is_object();
     const json* id = nullptr;
     if (isObject && message.contains("id")) {
@@ -237,7 +238,9 @@ std::optional<int> Server::Handle(const Incoming& incoming)
         return std::nullopt;
     }
     const std::string name = method->get<std::string>();
-    const json params = message.value("params", json(nullptr));
+    static const json kNone;
+    const auto found = message.find("params");
+    const json& params = found == message.end() ? kNone : *found;
 
     if (!id) {
         // A notification: one that is not understood, or not now, is dropped.
@@ -258,10 +261,11 @@ std::optional<int> Server::Handle(const Incoming& incoming)
     PublishPending();
     // Cancelled while it waited.
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        const json& other = it->message;
-        if (it->parsed && other.is_object() && other.value("method", json()) == "$/cancelRequest"
-            && !other.contains("id") && other.contains("params") && other["params"].is_object()
-            && other["params"].value("id", json()) == *id) {
+        if (!*it)
+            continue;
+        const json& other = **it;
+        if (other.is_object() && other.value("method", json()) == "$/cancelRequest" && !other.contains("id")
+            && other.contains("params") && other["params"].is_object() && other["params"].value("id", json()) == *id) {
             m_queue.erase(it);
             RespondError(*id, kRequestCancelled, "cancelled before it was served");
             return std::nullopt;
