@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The few exchanges every build of chtypes lsp must get right, short
-// enough to run under Wine too: initialize and the encoding it chooses,
+// The few exchanges every build of chtypes lsp must get right, the first
+// to look at when a build fails: initialize and the encoding it chooses,
 // diagnostics on a line with a character outside the BMP, an incremental
 // change, the exit statuses. The document has CRLF line ends and a body
 // has CR LF between its tokens: a stream that adds or drops a CR breaks
