@@ -169,63 +169,60 @@ describe('incremental changes', () => {
         });
     }
 
-    it('several changes in one notification apply in order', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        await s.open(uri, clean, 1);
-        const doc = TextDocument.create(uri, 'xml', 1, clean);
-        // A new line, then an edit inside it, then a full-line deletion
-        // elsewhere: each range is read in the text the one before left.
-        const changes = [
-            { range: { start: { line: 8, character: 0 }, end: { line: 8, character: 0 } }, text: '        <child id="202" name="摇滚"/>\n' },
-            { range: { start: { line: 8, character: 19 }, end: { line: 8, character: 22 } }, text: '3000000000' },
-            { range: { start: { line: 4, character: 0 }, end: { line: 5, character: 0 } }, text: '' },
-        ];
-        TextDocument.update(doc, changes, 2);
-        const diagnostics = await s.change(uri, 2, changes);
-        assert.deepEqual(published(diagnostics.diagnostics), checkReports(doc.getText(), 'utf-16'));
-        assert.equal(diagnostics.diagnostics.length, 1);
-        assert.equal(diagnostics.diagnostics[0].code, 'CT402');
-        // A change without a range replaces the whole text.
-        const whole = await s.change(uri, 3, [{ text: clean }]);
-        assert.deepEqual(whole.diagnostics, []);
-        assert.equal((await s.close()).code, 0);
+    const range = (line, character, endLine, endCharacter) => ({
+        start: { line, character }, end: { line: endLine, character: endCharacter },
     });
-
-    it('ranges past the line end and the document end are clamped', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        await s.open(uri, clean, 1);
-        const doc = TextDocument.create(uri, 'xml', 1, clean);
-        // Each edit lands at the end of its line, or of the text, as the
-        // reference model clamps it; the report it makes shows where.
-        const edits = [
-            { range: { start: { line: 3, character: 500 }, end: { line: 3, character: 900 } }, text: ' <child id="3000000000" name="n"/>' },
-            { range: { start: { line: 1000, character: 0 }, end: { line: 1000, character: 5 } }, text: '<x/>' },
-        ];
-        let version = 1;
-        for (const edit of edits) {
-            version += 1;
-            TextDocument.update(doc, [edit], version);
-            const changed = await s.change(uri, version, [edit]);
-            assert.deepEqual(published(changed.diagnostics), checkReports(doc.getText(), 'utf-16'));
-        }
-        const codes = s.diagnostics.at(-1).diagnostics.map((d) => `${d.range.start.line}:${d.code}`);
-        assert.deepEqual(codes, ['3:CT402', '11:CT201']);
-        assert.equal((await s.close()).code, 0);
-    });
+    // A new line, then an edit inside it, then a whole line removed
+    // elsewhere: each range is read in the text the one before left.
+    const inOrder = [
+        { range: range(8, 0, 8, 0), text: '        <child id="202" name="摇滚"/>\n' },
+        { range: range(8, 19, 8, 22), text: '3000000000' },
+        { range: range(4, 0, 5, 0), text: '' },
+    ];
+    // Each row: notifications of changes to the clean document, in turn.
+    // After each the reports equal check's of the reference model's text;
+    // the last leaves `codes` (line:code).
+    const sequences = [
+        { name: 'several changes in one notification apply in order', notifications: [inOrder], codes: ['7:CT402'] },
+        { name: 'a change without a range replaces the whole text', notifications: [inOrder, [{ text: clean }]], codes: [] },
+        {
+            name: 'ranges past the line end and the document end are clamped',
+            notifications: [
+                [{ range: range(3, 500, 3, 900), text: ' <child id="3000000000" name="n"/>' }],
+                [{ range: range(1000, 0, 1000, 5), text: '<x/>' }],
+            ],
+            codes: ['3:CT402', '11:CT201'],
+        },
+    ];
+    for (const row of sequences) {
+        it(row.name, async (t) => {
+            const s = session(t);
+            await s.initialize();
+            await s.open(uri, clean, 1);
+            const doc = TextDocument.create(uri, 'xml', 1, clean);
+            let changed;
+            for (const [i, changes] of row.notifications.entries()) {
+                TextDocument.update(doc, changes, i + 2);
+                changed = await s.change(uri, i + 2, changes);
+                assert.deepEqual(published(changed.diagnostics), checkReports(doc.getText(), 'utf-16'));
+            }
+            assert.deepEqual(changed.diagnostics.map((d) => `${d.range.start.line}:${d.code}`), row.codes);
+            assert.equal((await s.close()).code, 0);
+        });
+    }
 });
 
-// The document requests, on the faulty document (UTF-16 positions).
-async function openFaulty(t, capability) {
+// The document requests (UTF-16 positions): a session on `text` when the
+// server offers `capability`, else the test is skipped and this is null.
+async function openWith(t, capability, text) {
     const s = session(t);
     await s.initialize();
     if (!s.capabilities[capability]) {
         t.skip(`the server offers no ${capability} yet`);
         return null;
     }
-    const { diagnostics } = await s.open(uri, faulty);
-    return { s, diagnostics };
+    s.opened = await s.open(uri, text);
+    return s;
 }
 
 function hoverText(hover) {
@@ -241,10 +238,9 @@ function hoverText(hover) {
 
 describe('document requests', () => {
     it('hover on a value and an element tells what the loader reads', async (t) => {
-        const opened = await openFaulty(t, 'hoverProvider');
-        if (!opened)
+        const s = await openWith(t, 'hoverProvider', faulty);
+        if (!s)
             return;
-        const { s } = opened;
         const lines = faulty.split('\n');
         const at = (line, text, offset = 1) => ({ line, character: lines[line].indexOf(text) + offset });
         const hover = (position) => s.request('textDocument/hover', { textDocument: { uri }, position });
@@ -260,11 +256,9 @@ describe('document requests', () => {
     });
 
     it('documentSymbol outlines main types, groups and sub-types', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        if (!s.capabilities.documentSymbolProvider)
-            return t.skip('the server offers no documentSymbolProvider yet');
-        await s.open(uri, clean);
+        const s = await openWith(t, 'documentSymbolProvider', clean);
+        if (!s)
+            return;
         const symbols = await s.request('textDocument/documentSymbol', { textDocument: { uri } });
         const outline = (list) => list.map((x) => [x.name, outline(x.children || [])]);
         const names = JSON.stringify(outline(symbols));
@@ -280,12 +274,12 @@ describe('document requests', () => {
     });
 
     it('completion offers names the element lacks and 0/1 for hasclassify', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        if (!s.capabilities.completionProvider)
-            return t.skip('the server offers no completionProvider yet');
+        // Being typed: it does not parse. An empty hasclassify is not 1, so
+        // the element under the main type is <child>.
         const text = '<ChannelTyps>\n    <type index="1" hasclassify="">\n        <\n    </type>\n</ChannelTyps>\n';
-        await s.open(uri, text);
+        const s = await openWith(t, 'completionProvider', text);
+        if (!s)
+            return;
         const complete = async (line, character) => {
             const r = await s.request('textDocument/completion', { textDocument: { uri }, position: { line, character } });
             return (Array.isArray(r) ? r : r.items).map((i) => i.insertText || i.label);
@@ -332,11 +326,10 @@ describe('document requests', () => {
     for (const fix of fixes) {
         it(`quick fix: ${fix.name}, and the report goes`, async (t) => {
             const text = fix.text || faulty;
-            const s = session(t);
-            await s.initialize();
-            if (!s.capabilities.codeActionProvider)
-                return t.skip('the server offers no codeActionProvider yet');
-            const { diagnostics } = await s.open(uri, text);
+            const s = await openWith(t, 'codeActionProvider', text);
+            if (!s)
+                return;
+            const { diagnostics } = s.opened;
             const diagnostic = diagnostics.find((d) => (!fix.code || d.code === fix.code) && d.range.start.line === fix.line);
             assert.ok(diagnostic, `no ${fix.code || 'report'} on line ${fix.line}: ${JSON.stringify(diagnostics)}`);
             const actions = await s.request('textDocument/codeAction', {
@@ -360,12 +353,10 @@ describe('document requests', () => {
     }
 
     it('formatting gives export\'s bytes for a document that loses nothing', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        if (!s.capabilities.documentFormattingProvider)
-            return t.skip('the server offers no documentFormattingProvider yet');
         const loose = clean.replace(/\n\s+/g, '\n').replace('index="1" name', 'index="1"   name');
-        await s.open(uri, loose);
+        const s = await openWith(t, 'documentFormattingProvider', loose);
+        if (!s)
+            return;
         const edits = await s.request('textDocument/formatting', {
             textDocument: { uri }, options: { tabSize: 4, insertSpaces: true },
         });

@@ -43,13 +43,7 @@ describe('life cycle', () => {
         assert.equal(s.process.stderr, '');
     });
 
-    it('exit without shutdown ends with status 1', async (t) => {
-        const s = session(t);
-        await s.initialize();
-        await s.notify('exit');
-        assert.deepEqual(await s.process.exit(), { code: 1, signal: null });
-    });
-
+    // exit without shutdown after initialize: essentials.test.js.
     it('exit before initialize ends with status 1', async (t) => {
         const s = rawSession(t);
         s.send({ jsonrpc: '2.0', method: 'exit' });
