@@ -211,4 +211,4 @@ const initializeMessage = (id) => ({
     jsonrpc: '2.0', id, method: 'initialize', params: { processId: null, rootUri: null, capabilities: {} },
 });
 
-module.exports = { Session, RawSession, runChtypes, initializeMessage, chtypesCommand };
+module.exports = { Session, RawSession, runChtypes, initializeMessage };
