@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { TextDocument } = require('vscode-languageserver-textdocument');
-const { Session, runChtypes } = require('./session');
+const { Session, RawSession, runChtypes, initializeMessage } = require('./session');
 const { toUnits, checkReports, published } = require('./reports');
 
 function session(t) {
@@ -168,6 +168,33 @@ describe('incremental changes', () => {
             assert.equal((await s.close()).code, 0);
         });
     }
+
+    it('changes that wait together are checked once, at the last version', async (t) => {
+        const s = new RawSession();
+        t.after(() => s.kill());
+        s.send(initializeMessage(1));
+        await s.receive(1);
+        const frame = (method, params) => {
+            const body = Buffer.from(JSON.stringify({ jsonrpc: '2.0', method, params }));
+            return Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body]);
+        };
+        const change = (version, text) => frame('textDocument/didChange',
+            { textDocument: { uri, version }, contentChanges: [{ text }] });
+        // One write: the server finds them all waiting.
+        s.write(Buffer.concat([
+            frame('initialized', {}),
+            frame('textDocument/didOpen', { textDocument: { uri, languageId: 'xml', version: 1, text: faulty } }),
+            change(2, faulty), change(3, faulty), change(4, clean),
+        ]));
+        const [, published] = await s.receive(2);
+        assert.equal(published.method, 'textDocument/publishDiagnostics');
+        assert.deepEqual(published.params, { uri, version: 4, diagnostics: [] });
+        s.send({ jsonrpc: '2.0', id: 2, method: 'shutdown' });
+        const [, , shutdown] = await s.receive(3);
+        assert.equal(shutdown.id, 2, 'nothing published between');
+        s.send({ jsonrpc: '2.0', method: 'exit' });
+        assert.equal((await s.process.exit()).code, 0);
+    });
 
     const range = (line, character, endLine, endCharacter) => ({
         start: { line, character }, end: { line: endLine, character: endCharacter },
