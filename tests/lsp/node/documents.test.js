@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { TextDocument } = require('vscode-languageserver-textdocument');
-const { Session, RawSession, runChtypes, initializeMessage } = require('./session');
+const { Session, RawSession, frame, runChtypes, initializeMessage } = require('./session');
 const { toUnits, checkReports, published } = require('./reports');
 
 function session(t) {
@@ -174,16 +174,13 @@ describe('incremental changes', () => {
         t.after(() => s.kill());
         s.send(initializeMessage(1));
         await s.receive(1);
-        const frame = (method, params) => {
-            const body = Buffer.from(JSON.stringify({ jsonrpc: '2.0', method, params }));
-            return Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body]);
-        };
-        const change = (version, text) => frame('textDocument/didChange',
+        const notification = (method, params) => frame({ jsonrpc: '2.0', method, params });
+        const change = (version, text) => notification('textDocument/didChange',
             { textDocument: { uri, version }, contentChanges: [{ text }] });
         // One write: the server finds them all waiting.
         s.write(Buffer.concat([
-            frame('initialized', {}),
-            frame('textDocument/didOpen', { textDocument: { uri, languageId: 'xml', version: 1, text: faulty } }),
+            notification('initialized', {}),
+            notification('textDocument/didOpen', { textDocument: { uri, languageId: 'xml', version: 1, text: faulty } }),
             change(2, faulty), change(3, faulty), change(4, clean),
         ]));
         const [, published] = await s.receive(2);

@@ -7,7 +7,7 @@
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const { ResponseError } = require('vscode-jsonrpc/node');
-const { Session, RawSession, initializeMessage } = require('./session');
+const { Session, RawSession, frame, initializeMessage } = require('./session');
 
 function session(t) {
     const s = new Session();
@@ -134,10 +134,6 @@ describe('cancellation', () => {
         // sees the cancellation before it serves the request.
         const request = { jsonrpc: '2.0', id: 'slow', method: 'chtypes/noSuchRequest', params: {} };
         const cancel = { jsonrpc: '2.0', method: '$/cancelRequest', params: { id: 'slow' } };
-        const frame = (m) => {
-            const body = Buffer.from(JSON.stringify(m));
-            return Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body]);
-        };
         s.write(Buffer.concat([frame(request), frame(cancel), frame({ jsonrpc: '2.0', id: 2, method: 'shutdown' })]));
         const [, cancelled, shutdown] = await s.receive(3);
         assert.equal(cancelled.id, 'slow');
@@ -209,10 +205,9 @@ describe('framing faults', () => {
         assert.equal((await s.process.exit()).code, 0);
     });
 
-    it('a message split into single bytes is read whole', async (t) => {
+    it('a message written in pieces of 7 bytes is read whole', async (t) => {
         const s = rawSession(t);
-        const body = Buffer.from(JSON.stringify(initializeMessage(1)));
-        const bytes = Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`), body]);
+        const bytes = frame(initializeMessage(1));
         for (let i = 0; i < bytes.length; i += 7)
             s.write(bytes.subarray(i, i + 7));
         const [answer] = await s.receive(1);

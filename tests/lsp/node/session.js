@@ -148,6 +148,12 @@ class Session {
     }
 }
 
+// A message (or a body's text) with its Content-Length header, as bytes.
+function frame(body) {
+    const bytes = Buffer.from(typeof body === 'string' ? body : JSON.stringify(body), 'utf8');
+    return Buffer.concat([Buffer.from(`Content-Length: ${bytes.length}\r\n\r\n`, 'ascii'), bytes]);
+}
+
 // A session that writes raw bytes and reads the server's messages as the
 // reference reader frames them.
 class RawSession {
@@ -168,8 +174,7 @@ class RawSession {
 
     // A body with a correct header.
     send(body) {
-        const bytes = Buffer.from(typeof body === 'string' ? body : JSON.stringify(body), 'utf8');
-        this.write(Buffer.concat([Buffer.from(`Content-Length: ${bytes.length}\r\n\r\n`, 'ascii'), bytes]));
+        this.write(frame(body));
     }
 
     endInput() {
@@ -211,4 +216,4 @@ const initializeMessage = (id) => ({
     jsonrpc: '2.0', id, method: 'initialize', params: { processId: null, rootUri: null, capabilities: {} },
 });
 
-module.exports = { Session, RawSession, runChtypes, initializeMessage };
+module.exports = { Session, RawSession, frame, runChtypes, initializeMessage };
