@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Utf8.h"
 #include "lsp/Diagnostics.h"
 #include "lsp/Text.h"
 
@@ -52,23 +53,8 @@ std::size_t IndexOf(const Model& m, std::uint64_t line, std::uint64_t character,
 std::string Utf8(const Model& m)
 {
     std::string out;
-    for (const char32_t c : m) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (const char32_t c : m)
+        Channel::Utf8::AppendCodePoint(out, c);
     return out;
 }
 

@@ -60,11 +60,10 @@ TEST(Diagnostics, EqualCheckSarifOnEveryUtf8Document)
         const std::string bytes = ReadFile(entry.path());
         if (bytes.find('\0') != std::string::npos || !Channel::Utf8::IsValid(bytes.data(), bytes.size()))
             continue;
-        // A CR that is no part of CR LF ends a line for the protocol and not for TinyXML.
         SCOPED_TRACE(entry.path().filename().string());
         chtypes::FileReport report;
         report.path = "doc.xml";
-        report.result = chtypes::CheckDocument(bytes, "/work/doc.xml");
+        report.result = chtypes::CheckDocument(bytes, "/docs/doc.xml");
         std::string sarifText;
         {
             chtypes::BlockWriter out(sarifText);

@@ -59,6 +59,25 @@ TEST(Process, ExitStatuses)
     }
 }
 
+// Changes that wait on standard input together (one write of fewer than
+// PIPE_BUF bytes reaches the server whole) are checked once, at the last.
+TEST(Process, WaitingChangesAreCheckedOnce)
+{
+    std::string session = Initialize() + Open("<ChannelTyps/>", 1);
+    for (int v = 2; v <= 6; ++v)
+        session += Change(v, {{{"text", "<ChannelTyps><t" + std::to_string(v) + "/></ChannelTyps>"}}});
+    session += End();
+    ASSERT_LT(session.size(), 4096u);
+    const ToolRun run = RunServer(session);
+    EXPECT_EQ(run.exitCode, 0);
+    std::size_t publications = 0;
+    for (std::size_t at = run.out.find("publishDiagnostics"); at != std::string::npos;
+         at = run.out.find("publishDiagnostics", at + 1))
+        ++publications;
+    EXPECT_EQ(publications, 1u);
+    EXPECT_NE(run.out.find("\"version\":6"), std::string::npos);
+}
+
 TEST(Process, StdioFlagIsOptional)
 {
     EXPECT_EQ(RunServer(Initialize() + End(), {"lsp"}).exitCode, 0);

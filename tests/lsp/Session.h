@@ -45,7 +45,7 @@ inline std::string End()
     return Request(999, "shutdown", nullptr) + Notification("exit");
 }
 
-inline const char kUri[] = "file:///work/doc.xml";
+inline const char kUri[] = "file:///docs/doc.xml";
 
 inline std::string Open(const std::string& text, int version = 1, const std::string& uri = kUri)
 {

@@ -54,6 +54,37 @@ TEST(Positions, PositionOfOffset)
     EXPECT_EQ(text.PositionOf(500, Encoding::Utf16).character, 1u);
 }
 
+// The line index mended after an edit answers as one made from the text.
+TEST(Positions, IndexAfterEditsAsFromScratch)
+{
+    struct Case {
+        const char* text;
+        std::size_t from, to;
+        const char* with;
+    };
+    const Case cases[] = {
+        {"a\r\nb", 1, 2, ""},        // CR LF broken: CR alone ends the line
+        {"a\rb", 2, 2, "\n"},        // LF written after a CR: one line end
+        {"a\r", 2, 2, "\nb"},        // the same at the end
+        {"ab\nc", 2, 2, "\r"},       // CR written before an LF
+        {"x\ny\nz\n", 0, 6, "q"},    // lines joined
+        {"x", 1, 1, "\n\r\n\r"},     // lines added at the end
+        {"x\ny\r\nz", 3, 4, "\n\n"}, // a line end replaced by two
+        {"", 0, 0, "a\nb"},
+    };
+    for (const Case& c : cases) {
+        TextDocument edited(c.text);
+        (void)edited.OffsetOf({0, 0}, Encoding::Utf8); // the index is made before the edit
+        edited.Replace(c.from, c.to, c.with);
+        const TextDocument fresh(edited.Text());
+        for (std::uint64_t line = 0; line < 6; ++line)
+            for (std::uint64_t character = 0; character < 4; ++character)
+                EXPECT_EQ(edited.OffsetOf({line, character}, Encoding::Utf8),
+                    fresh.OffsetOf({line, character}, Encoding::Utf8))
+                    << c.text << " " << line << ":" << character;
+    }
+}
+
 // The text the server holds after edits, seen in the diagnostics of a
 // document whose only report names the text typed.
 TEST(Sync, IncrementalEditsAndVersions)

@@ -494,11 +494,16 @@ json CodeActions(Request& r)
     std::vector<std::size_t> offsets;
     const json diagnostics = CheckDiagnostics(bytes, r.file, r.uri, r.encoding, &offsets);
     json actions = json::array();
-    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    // Each fix reads the text from its start: a range holding a great many
+    // reports gets the fixes of the first kMostFixed.
+    constexpr std::size_t kMostFixed = 256;
+    std::size_t considered = 0;
+    for (std::size_t i = 0; i < diagnostics.size() && considered < kMostFixed; ++i) {
         const json& d = diagnostics[i];
         // Diagnostics that touch the range asked.
         if (Before(d["range"]["end"], start) || Before(end, d["range"]["start"]))
             continue;
+        ++considered;
         for (const Fix& fix : FixesFor(bytes, d.value("code", ""), offsets[i])) {
             json edits = json::array();
             for (const Edit& e : fix.edits)

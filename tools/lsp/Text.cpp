@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/Utf8.h"
+
 namespace chtypes {
 namespace lsp {
 
@@ -21,20 +23,10 @@ const char* EncodingName(Encoding encoding)
 
 std::size_t CharacterLength(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (length == 1 || at + length > text.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 1;
-    // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
-    const unsigned char second = byte(at + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90)
-        || (lead == 0xF4 && second >= 0x90))
-        return 1;
-    return length;
+    // A byte that starts no well-formed sequence is one unit of its own.
+    std::uint32_t codePoint = 0;
+    const std::size_t length = Channel::Utf8::Decode(text.data() + at, text.size() - at, codePoint);
+    return length == 0 ? 1 : length;
 }
 
 namespace {
@@ -135,8 +127,31 @@ void TextDocument::Replace(std::size_t from, std::size_t to, std::string_view wi
 {
     from = std::min(from, m_text.size());
     to = std::clamp(to, from, m_text.size());
+    if (m_lineStarts.empty()) {
+        m_text.replace(from, to - from, with.data(), with.size());
+        return;
+    }
+    // The index is mended rather than made again: line starts up to the
+    // character before the edit stand, those past the character after it
+    // move by the change in size, and the lines between are read again (a
+    // CR before the edit or an LF after it may pair with what is written).
+    const auto keptEnd = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), from == 0 ? 0 : from - 1);
+    const std::size_t regionStart = *(keptEnd - 1);
+    const auto tail = std::upper_bound(keptEnd, m_lineStarts.end(), to + 1);
     m_text.replace(from, to - from, with.data(), with.size());
-    m_lineStarts.clear();
+    const bool noTail = tail == m_lineStarts.end();
+    for (auto it = tail; it != m_lineStarts.end(); ++it)
+        *it = *it - (to - from) + with.size();
+    const std::size_t regionEnd = noTail ? m_text.size() : *tail;
+    std::vector<std::size_t> read;
+    for (std::size_t at = regionStart; at < regionEnd; ++at) {
+        const char c = m_text[at];
+        const bool ends = c == '\n' || (c == '\r' && !(at + 1 < m_text.size() && m_text[at + 1] == '\n'));
+        if (ends && (at + 1 < regionEnd || noTail))
+            read.push_back(at + 1);
+    }
+    const auto at = m_lineStarts.erase(keptEnd, tail);
+    m_lineStarts.insert(at, read.begin(), read.end());
 }
 
 } // namespace lsp
