@@ -8,7 +8,7 @@
 #
 #   bash scripts/ci-windows.sh
 #
-# Installs what is missing first (scripts/install-deps.sh base windows).
+# Installs what is missing first (scripts/install-deps.sh base windows lsp).
 # Exits non-zero on any failure.
 set -euo pipefail
 
@@ -21,8 +21,9 @@ say() { echo "== $prog: $*"; }
 # --- Tools ---------------------------------------------------------------------
 
 # The native tool chain (the native chtypes for the comparison, GoogleTest's
-# sources for the cross build) and the cross tool chain with Wine.
-scripts/install-deps.sh base windows
+# sources for the cross build), the cross tool chain with Wine, and Node.js
+# for the language server's client test against chtypes.exe.
+scripts/install-deps.sh base windows lsp
 
 # --- Cross build and the suite under Wine ---------------------------------------
 

@@ -17,6 +17,8 @@
 #             ABI (clang for x86_64-pc-windows-msvc, lld-link, llvm-dlltool)
 #   tinyxml-src  dpkg-dev, to build TinyXML from Debian's source package
 #                (instrumented builds)
+#   lsp       Neovim, Node.js and npm: the language server's client tests
+#             (npm only where no npm came with Node.js)
 #
 # Only packages that are not installed yet are fetched; with nothing missing
 # the script changes nothing and returns at once. A package left unpacked or
@@ -37,7 +39,10 @@ packages_of() {
         package) echo dpkg-dev file lintian doxygen ;;
         msvc-abi) echo clang lld llvm ;;
         tinyxml-src) echo dpkg-dev ;;
-        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, package, msvc-abi, tinyxml-src)" >&2; return 1 ;;
+        # A Node.js from outside Debian carries its own npm, which Debian's
+        # npm package would conflict with.
+        lsp) echo neovim nodejs "$(command -v npm >/dev/null 2>&1 || echo npm)" ;;
+        *) echo "$prog: unknown set '$1' (base, windows, fuzz, analysis, package, msvc-abi, tinyxml-src, lsp)" >&2; return 1 ;;
     esac
 }
 

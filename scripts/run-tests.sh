@@ -19,7 +19,7 @@ ctest_arg() {
 parse_args ctest_arg "$@"
 cd "$root"
 
-scripts/install-deps.sh base
+scripts/install-deps.sh base lsp
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev --parallel "$jobs" "${ctest_args[@]}"
