@@ -195,7 +195,7 @@ TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
 TEST(ChtypesAuthoring, UsageErrorsExitTwo)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{{"export", "--format", "yaml"}, {"--json", "export"},
-             {"import"}, {"diff", kSample}, {"diff", "--format", "html", kSample, kSample}}) {
+             {"diff", kSample}, {"diff", "--format", "html", kSample, kSample}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.exitCode, 2);

@@ -143,7 +143,7 @@ Authoring::Authoring(CLI::App& app)
         ->check(NonEmptyPath());
 
     import_ = app.add_subcommand("import", "Write the canonical document for a catalogue in the --json shape");
-    import_->add_option("FILE", importFile_, "JSON file; - reads standard input")->required()->check(NonEmptyPath());
+    import_->add_option("FILE", importFile_, "JSON file; - or none reads standard input")->check(NonEmptyPath());
     import_->add_option("-o,--output", importOutput_, "Write to this file instead of standard output")
         ->type_name("OUT")
         ->check(NonEmptyPath());
@@ -215,14 +215,12 @@ int Authoring::RunDiff()
 {
     // Each file is read once: the check's walk builds its catalogue with the
     // loader's builder, and its text stays for the lines of the changes.
+    if (!AtMostOneStandardInput(diffFiles_))
+        return 2;
     Document documents[2];
     Channel::Doc::PreparedText texts[2];
     for (int k = 0; k < 2; ++k) {
         documents[k].input = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
-        if (documents[k].input.standardInput) {
-            PrintError("diff reads files only, not standard input");
-            return 2;
-        }
         if (!LoadDocument(documents[k], texts[k]))
             return 2;
     }

@@ -36,7 +36,7 @@ private:
     CLI::App* diff_;
     std::string exportFormat_ = "xml";
     std::string exportOutput_;
-    std::string importFile_;
+    std::string importFile_ = "-"; // standard input unless a FILE is given
     std::string importOutput_;
     std::vector<std::string> diffFiles_;
     std::string diffFormat_ = "text";

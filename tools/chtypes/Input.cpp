@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chtypes/Input.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -8,7 +9,9 @@
 
 #include "services/Check.h"
 #include "chtypes/Reporting.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
+#include "base/NamedPipe.h"
 #include "base/Utf8.h"
 #include "channel/PreparedText.h"
 #include "channel/TextCatalogue.h"
@@ -31,7 +34,7 @@ Input FileInput(const std::string& argument)
     if (argument == "-") {
         Input input;
         input.standardInput = true;
-        input.shown = "<stdin>";
+        input.shown = "stdin";
         return input;
     }
     return PathInput(argument);
@@ -69,7 +72,15 @@ Input DataFileInput()
 
 Input DocumentInput(const std::string& fileOption)
 {
-    return fileOption.empty() ? DataFileInput() : PathInput(fileOption);
+    return fileOption.empty() ? DataFileInput() : FileInput(fileOption);
+}
+
+bool AtMostOneStandardInput(const std::vector<std::string>& arguments)
+{
+    if (std::count(arguments.begin(), arguments.end(), "-") <= 1)
+        return true;
+    PrintError("standard input (-) can be read only once (see chtypes --help)");
+    return false;
 }
 
 CLI::Validator NonEmptyPath(int which, const std::string& name)
@@ -92,7 +103,17 @@ Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
     // No text unless the file is read; then exactly its size, every byte
     // zero before the read, as the loader reads it.
     text.Allocate(0);
-    return Channel::DataFile::ReadWhole(input.path.c_str(), [&text](std::size_t size) { return text.Allocate(size); });
+    const Reason reason
+        = Channel::DataFile::ReadWhole(input.path.c_str(), [&text](std::size_t size) { return text.Allocate(size); });
+    if (reason != Reason::NotRegular)
+        return reason;
+    // What the loader refuses as not regular, the tool still reads when it
+    // is a pipe: a FIFO or a process substitution, read as cat reads it.
+    std::string bytes;
+    const Reason piped = Channel::DataFile::ReadNamedPipe(input.path.c_str(), bytes);
+    if (piped == Reason::None)
+        text = Channel::Doc::PreparedText(bytes);
+    return piped;
 }
 
 bool LoadDocument(Document& document, Channel::Doc::PreparedText& text)
