@@ -43,11 +43,6 @@ private:
     bool diffLookups_ = false;
 };
 
-// Writes the bytes to `path` through a temporary file beside it that is
-// renamed over it once complete; on failure nothing is left behind and
-// `error` says why.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
-
 } // namespace chtypes
 
 #endif
