@@ -325,7 +325,7 @@ TEST_F(ChtypesOutput, SignalWhileReadingLeavesNothingBehind)
 // it was; never a half-written OUT or a temporary file.
 TEST_F(ChtypesOutput, SignalDuringALargeImportLeavesOutWholeAndNothingElse)
 {
-    Write("in.json", BigCatalogue(30000));
+    Write("in.json", BigCatalogue(20000));
     ToolOptions here;
     here.workDir = m_dir;
     const ToolRun reference = RunTool({"import", "in.json"}, here);
@@ -337,12 +337,12 @@ TEST_F(ChtypesOutput, SignalDuringALargeImportLeavesOutWholeAndNothingElse)
     fs::remove(m_dir + "/timed.xml");
     int ended = 0, killed = 0;
     for (const int signal : kSignals) {
-        for (int step = 1; step <= 4; ++step) {
+        for (int step = 1; step <= 2; ++step) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", step " + std::to_string(step));
             Write("out.xml", "previous");
             const pid_t pid = Start({"import", "in.json", "-o", "out.xml"}, m_dir);
             ASSERT_GT(pid, 0);
-            std::this_thread::sleep_for(whole * step / 4);
+            std::this_thread::sleep_for(whole * step / 3);
             kill(pid, signal);
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -18,6 +18,8 @@
 #include "host/TvrDataFileHelper.h"
 
 #if !defined(_WIN32)
+#  include <sys/stat.h>
+
 #  include "base/PathBytes.h"
 #endif
 
@@ -26,6 +28,18 @@ namespace chtypes {
 namespace {
 
 using Channel::DataFile::Reason;
+
+// Whether the path leads to a pipe, from its status alone.
+bool NamesPipe(const Channel::DataFile::Path& path)
+{
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+#endif
+}
 
 } // namespace
 
@@ -100,20 +114,20 @@ Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
         text = Channel::Doc::PreparedText(bytes);
         return reason;
     }
+    // A pipe that the path names (a FIFO, a process substitution) is told
+    // without opening it: an open would let a waiting writer in, and it
+    // might be gone before the pipe is opened again. It is read as cat
+    // reads it; what the loader refuses stays refused.
+    if (NamesPipe(input.path)) {
+        std::string bytes;
+        const Reason reason = Channel::DataFile::ReadNamedPipe(input.path.c_str(), bytes);
+        text = Channel::Doc::PreparedText(bytes);
+        return reason;
+    }
     // No text unless the file is read; then exactly its size, every byte
     // zero before the read, as the loader reads it.
     text.Allocate(0);
-    const Reason reason
-        = Channel::DataFile::ReadWhole(input.path.c_str(), [&text](std::size_t size) { return text.Allocate(size); });
-    if (reason != Reason::NotRegular)
-        return reason;
-    // What the loader refuses as not regular, the tool still reads when it
-    // is a pipe: a FIFO or a process substitution, read as cat reads it.
-    std::string bytes;
-    const Reason piped = Channel::DataFile::ReadNamedPipe(input.path.c_str(), bytes);
-    if (piped == Reason::None)
-        text = Channel::Doc::PreparedText(bytes);
-    return piped;
+    return Channel::DataFile::ReadWhole(input.path.c_str(), [&text](std::size_t size) { return text.Allocate(size); });
 }
 
 bool LoadDocument(Document& document, Channel::Doc::PreparedText& text)
