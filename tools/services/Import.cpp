@@ -35,7 +35,7 @@ std::string Found(const Json& value)
         std::size_t cut = kMost - 3;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut; // not inside a UTF-8 sequence
-        text = text.substr(0, cut) + "...";
+        text.replace(cut, std::string::npos, "...");
     }
     return ", found " + text;
 }
