@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -257,10 +258,11 @@ TEST_F(ChtypesOutput, DashAndDevStdoutAreStandardOutput)
 
 // --- Signals -----------------------------------------------------------------
 
-// chtypes started with its output to /dev/null, not waited for.
-pid_t Start(const std::vector<std::string>& args, const std::string& workDir)
+// chtypes (or `program`, found on PATH) started in `workDir` with its
+// output to /dev/null, not waited for.
+pid_t Start(const std::vector<std::string>& args, const std::string& workDir, const std::string& program = "")
 {
-    std::vector<std::string> argv{ToolPath()};
+    std::vector<std::string> argv{program.empty() ? ToolPath() : program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv)
@@ -363,6 +365,94 @@ TEST_F(ChtypesOutput, SignalDuringALargeImportLeavesOutWholeAndNothingElse)
     // Some signals came before the end, or the test says nothing about them.
     EXPECT_GT(killed, 0);
     RecordProperty("ended", ended);
+}
+
+// The moment between the new file's name and the rename, held open by
+// strace's delay of one system call. A signal there must remove the name:
+// where the file system takes O_TMPFILE, the delay is at the link that
+// names the file; elsewhere (the file system refusal made by strace) at the
+// mode kept from OUT, on the named temporary file.
+class ChtypesOutputUnderStrace : public ChtypesOutput {
+protected:
+    void SetUp() override
+    {
+        ChtypesOutput::SetUp();
+        if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "strace cannot trace here (missing, or ptrace is not permitted)";
+        Write("in.json", BigCatalogue(2000));
+    }
+
+    // The place of the O_TMPFILE open among the tool's openat calls.
+    int TmpfileOpen()
+    {
+        Write("out.xml", "previous");
+        const std::string log = m_dir + "/openat.log";
+        const std::string command = "cd '" + m_dir + "' && strace -f -qq -o '" + log + "' -e trace=openat '"
+            + ToolPath() + "' import in.json -o out.xml";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const std::string calls = ReadText(log);
+        fs::remove(log);
+        const std::size_t at = calls.find("O_TMPFILE");
+        if (at == std::string::npos)
+            return 0;
+        return 1 + static_cast<int>(std::count(calls.begin(), calls.begin() + static_cast<long>(at), '\n'));
+    }
+
+    // Runs the import under strace with `inject`, waits for the temporary
+    // name, sends `signal` to the tool and checks that it ended by it with
+    // OUT as it was and nothing else.
+    void SignalAtTheName(const std::vector<std::string>& inject, int signal)
+    {
+        Write("out.xml", "previous");
+        std::vector<std::string> args{"-f", "-qq", "-o", "/dev/null"};
+        args.insert(args.end(), inject.begin(), inject.end());
+        args.push_back(ToolPath());
+        for (const char* arg : {"import", "in.json", "-o", "out.xml"})
+            args.emplace_back(arg);
+        const pid_t tracer = Start(args, m_dir, "strace");
+        ASSERT_GT(tracer, 0);
+        pid_t tool = 0;
+        for (int wait = 0; wait < 1000 && tool == 0; ++wait) {
+            for (const std::string& name : Names(m_dir))
+                if (name.rfind("out.xml.tmp", 0) == 0)
+                    tool = static_cast<pid_t>(std::stol(name.substr(11)));
+            if (tool == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(tool, 0) << "no temporary name appeared";
+        ASSERT_EQ(kill(tool, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(tracer, &status, 0), tracer);
+        // strace ends itself with the signal that ended the tool.
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadText(m_dir + "/out.xml"), "previous");
+        EXPECT_EQ(Names(m_dir), (std::vector<std::string>{"in.json", "out.xml"}));
+    }
+};
+
+TEST_F(ChtypesOutputUnderStrace, SignalAfterTheUnnamedFileIsNamedRemovesTheName)
+{
+    if (TmpfileOpen() == 0)
+        GTEST_SKIP() << "the file system here refuses O_TMPFILE";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        SignalAtTheName({"-e", "trace=linkat", "-e", "inject=linkat:delay_exit=1000000"}, signal);
+    }
+}
+
+TEST_F(ChtypesOutputUnderStrace, SignalWhileTheNamedFallbackIsWrittenRemovesIt)
+{
+    const int open = TmpfileOpen();
+    if (open == 0)
+        GTEST_SKIP() << "the file system here refuses O_TMPFILE: the other tests run the fallback";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        SignalAtTheName(
+            {"-e", "trace=openat,fchmod", "-e", "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(open), "-e",
+                "inject=fchmod:delay_exit=1000000"},
+            signal);
+    }
 }
 
 } // namespace

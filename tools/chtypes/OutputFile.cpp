@@ -15,6 +15,7 @@
 #  include <climits>
 #  include <csignal>
 #  include <fcntl.h>
+#  include <pthread.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -77,6 +78,27 @@ private:
     static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction old_[kCount] {};
     bool installed_[kCount] = {};
+};
+
+// While it lives, SIGINT, SIGTERM and SIGHUP wait: a name and the handler's
+// knowing of it come together, so that no signal finds one without the
+// other.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_{};
 };
 
 // The name the handler removes: set once the file has it, until it is
@@ -221,6 +243,7 @@ bool Replace(const std::string& target, const struct stat* old, const std::strin
     TemporaryName temporary;
     for (int attempt = 0; !unnamed && attempt < 100; ++attempt) {
         const std::string name = TemporaryFor(target);
+        const SignalsHeld held;
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             temporary.Set(name);
@@ -240,6 +263,7 @@ bool Replace(const std::string& target, const struct stat* old, const std::strin
     // The name comes only now, complete, just before it replaces OUT.
     for (int attempt = 0; failure == 0 && !named && attempt < 100; ++attempt) {
         const std::string name = TemporaryFor(target);
+        const SignalsHeld held;
         failure = LinkUnnamed(fd, name.c_str());
         if (failure == 0) {
             temporary.Set(name);
