@@ -382,13 +382,21 @@ protected:
         Write("in.json", BigCatalogue(2000));
     }
 
+    // The tool's environment under strace: LeakSanitizer, in a sanitizer
+    // build, cannot run in a traced process.
+    static std::string Environment()
+    {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        return std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0";
+    }
+
     // The place of the O_TMPFILE open among the tool's openat calls.
     int TmpfileOpen()
     {
         Write("out.xml", "previous");
         const std::string log = m_dir + "/openat.log";
-        const std::string command = "cd '" + m_dir + "' && strace -f -qq -o '" + log + "' -e trace=openat '"
-            + ToolPath() + "' import in.json -o out.xml";
+        const std::string command = "cd '" + m_dir + "' && strace -f -qq -E '" + Environment() + "' -o '" + log
+            + "' -e trace=openat '" + ToolPath() + "' import in.json -o out.xml";
         EXPECT_EQ(std::system(command.c_str()), 0);
         const std::string calls = ReadText(log);
         fs::remove(log);
@@ -404,7 +412,7 @@ protected:
     void SignalAtTheName(const std::vector<std::string>& inject, int signal)
     {
         Write("out.xml", "previous");
-        std::vector<std::string> args{"-f", "-qq", "-o", "/dev/null"};
+        std::vector<std::string> args{"-f", "-qq", "-E", Environment(), "-o", "/dev/null"};
         args.insert(args.end(), inject.begin(), inject.end());
         args.push_back(ToolPath());
         for (const char* arg : {"import", "in.json", "-o", "out.xml"})
