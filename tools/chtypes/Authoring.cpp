@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chtypes/Authoring.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +17,6 @@
 #include "chtypes/Reporting.h"
 #include "chtypes/Terminal.h"
 #include "base/Escape.h"
-#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
 
 namespace chtypes {
