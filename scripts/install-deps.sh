@@ -32,7 +32,7 @@ set -euo pipefail
 packages_of() {
     case $1 in
         base) echo cmake ninja-build g++ pkg-config libtinyxml-dev libgtest-dev libgmock-dev googletest \
-                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db bash-completion python3 ;;
+                   libbenchmark-dev libcli11-dev nlohmann-json3-dev valgrind locales man-db bash-completion python3 strace ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev ;;
         fuzz) echo clang libclang-rt-14-dev dpkg-dev ;;
         analysis) echo clang-format clang-tidy cppcheck doxygen ;;

@@ -195,7 +195,7 @@ TEST(ChtypesExport, OutputFileIsWrittenWholeOrNotAtAll)
 TEST(ChtypesAuthoring, UsageErrorsExitTwo)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{{"export", "--format", "yaml"}, {"--json", "export"},
-             {"import"}, {"diff", kSample}, {"diff", "--format", "html", kSample, kSample}}) {
+             {"diff", kSample}, {"diff", "--format", "html", kSample, kSample}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.exitCode, 2);
@@ -276,52 +276,65 @@ TEST(ChtypesImport, EachFaultIsNamedWithItsPathAndNothingIsWritten)
     const std::string type = R"("typeId": 1, "name": "t", "defaultItem": 1, )";
     const std::vector<Case> cases = {
         {"{\"mainTypes\": [",
-            {"1:16: not valid JSON: syntax error while parsing value - unexpected end of input;"
-             " expected '[', '{', or a literal"}},
-        {"[]", {"expected an object (a catalogue with mainTypes)"}},
-        {R"({"mainTypes": [{"typeId": 1e400}]})", {"not valid JSON: number overflow parsing '1e400'"}},
-        {"{}", {"mainTypes: missing: expected an array of main types"}},
+            {"1:16: error: not valid JSON: syntax error while parsing value - unexpected end of input;"
+             " expected '[', '{', or a literal [CT501]"}},
+        {"[]", {"error: expected an object (a catalogue with mainTypes), found an array [CT506]"}},
+        {R"({"mainTypes": [{"typeId": 1e400}]})", {"error: not valid JSON: number overflow parsing '1e400' [CT501]"}},
+        {"{}", {"mainTypes: error: missing: expected an array of main types [CT505]"}},
         {R"({"mainTypes": {}, "version": 2})",
-            {"version: unexpected member (expected only mainTypes)", "mainTypes: expected an array of main types"}},
+            {"version: error: unexpected member (expected only mainTypes) [CT504]",
+                "mainTypes: error: expected an array of main types, found an object [CT506]"}},
         {R"({"mainTypes": [7]})",
-            {"mainTypes[0]: expected an object (a main type with typeId, name, defaultItem, classified and groups or "
-             "subtypes)"}},
+            {"mainTypes[0]: error: expected an object (a main type with typeId, name, defaultItem, classified and "
+             "groups or subtypes), found 7 [CT506]"}},
         {R"({"mainTypes": [{"typeId": 256, "name": null, "defaultItem": -1, "classified": 1}]})",
-            {"mainTypes[0].typeId: expected an integer from 0 to 255",
-                "mainTypes[0].name: expected a string (the name)",
-                "mainTypes[0].defaultItem: expected an integer from 0 to 4294967295",
-                "mainTypes[0].classified: expected true or false"}},
+            {"mainTypes[0].typeId: error: expected an integer from 0 to 255, found 256 [CT506]",
+                "mainTypes[0].name: error: expected a string (the name), found null [CT506]",
+                "mainTypes[0].defaultItem: error: expected an integer from 0 to 4294967295, found -1 [CT506]",
+                "mainTypes[0].classified: error: expected true or false, found 1 [CT506]"}},
         {R"({"mainTypes": [{"name": "t"}]})",
-            {"mainTypes[0].typeId: missing: expected an integer from 0 to 255",
-                "mainTypes[0].defaultItem: missing: expected an integer from 0 to 4294967295",
-                "mainTypes[0].classified: missing: expected true or false"}},
+            {"mainTypes[0].typeId: error: missing: expected an integer from 0 to 255 [CT505]",
+                "mainTypes[0].defaultItem: error: missing: expected an integer from 0 to 4294967295 [CT505]",
+                "mainTypes[0].classified: error: missing: expected true or false [CT505]"}},
         {"{\"mainTypes\": [{" + type + R"("classified": true, "subtypes": []}]})",
-            {"mainTypes[0].subtypes: a classified main type has no subtypes of its own: put them in groups",
-                "mainTypes[0].groups: missing: expected an array of groups (the main type is classified)"}},
+            {"mainTypes[0].subtypes: error: a classified main type has no subtypes of its own: put them in groups "
+             "[CT507]",
+                "mainTypes[0].groups: error: missing: expected an array of groups (the main type is classified) "
+                "[CT505]"}},
         {"{\"mainTypes\": [{" + type + R"("classified": false, "groups": [], "subtypes": []}]})",
-            {"mainTypes[0].groups: a main type that is not classified has no groups: set classified to true or list "
-             "its subtypes"}},
+            {"mainTypes[0].groups: error: a main type that is not classified has no groups: set classified to true "
+             "or list its subtypes [CT507]"}},
         {"{\"mainTypes\": [{" + type
                 + R"("classified": true, "groups": [{"name": "g", "subtypes": [{"id": 1, "name": "a"},)"
                 + R"( {"id": 4294967296, "name": "b"}, {"id": 1.0, "name": "c"}, {"id": "2", "name": 2}]}, {}]}]})",
-            {"mainTypes[0].groups[0].subtypes[1].id: expected an integer from 0 to 4294967295",
-                "mainTypes[0].groups[0].subtypes[2].id: expected an integer from 0 to 4294967295",
-                "mainTypes[0].groups[0].subtypes[3].id: expected an integer from 0 to 4294967295",
-                "mainTypes[0].groups[0].subtypes[3].name: expected a string (the name)",
-                "mainTypes[0].groups[1].name: missing: expected a string (the name)",
-                "mainTypes[0].groups[1].subtypes: missing: expected an array of sub-types"}},
+            {"mainTypes[0].groups[0].subtypes[1].id: error: expected an integer from 0 to 4294967295, found "
+             "4294967296 [CT506]",
+                "mainTypes[0].groups[0].subtypes[2].id: error: expected an integer from 0 to 4294967295, found 1.0 "
+                "[CT506]",
+                "mainTypes[0].groups[0].subtypes[3].id: error: expected an integer from 0 to 4294967295, found \"2\" "
+                "[CT506]",
+                "mainTypes[0].groups[0].subtypes[3].name: error: expected a string (the name), found 2 [CT506]",
+                "mainTypes[0].groups[1].name: error: missing: expected a string (the name) [CT505]",
+                "mainTypes[0].groups[1].subtypes: error: missing: expected an array of sub-types [CT505]"}},
         {"{\"mainTypes\": [{" + type
                 + R"("classified": false, "subtypes": [{"id": 1, "name": "a\u0000b", "ID": 2}]}]})",
-            {"mainTypes[0].subtypes[0].ID: unexpected member (expected only id, name)",
-                "mainTypes[0].subtypes[0].name: a name cannot hold U+0000: the document's text would end there"}},
+            {"mainTypes[0].subtypes[0].ID: error: unexpected member (expected only id, name) [CT504]",
+                "mainTypes[0].subtypes[0].name: error: a name cannot hold U+0000: the document's text would end "
+                "there [CT508]"}},
         // What the input holds is escaped in the message.
         {R"({"mainTypes": [{"\u001b[31m": 1}]})",
-            {"mainTypes[0].\\x1B[31m: unexpected member (expected only typeId, name, defaultItem, classified, groups, "
-             "subtypes)",
-                "mainTypes[0].typeId: missing: expected an integer from 0 to 255",
-                "mainTypes[0].name: missing: expected a string (the name)",
-                "mainTypes[0].defaultItem: missing: expected an integer from 0 to 4294967295",
-                "mainTypes[0].classified: missing: expected true or false"}},
+            {"mainTypes[0].\\x1B[31m: error: unexpected member (expected only typeId, name, defaultItem, classified, "
+             "groups, subtypes) [CT504]",
+                "mainTypes[0].typeId: error: missing: expected an integer from 0 to 255 [CT505]",
+                "mainTypes[0].name: error: missing: expected a string (the name) [CT505]",
+                "mainTypes[0].defaultItem: error: missing: expected an integer from 0 to 4294967295 [CT505]",
+                "mainTypes[0].classified: error: missing: expected true or false [CT505]"}},
+        {R"({"mainTypes": [{"typeId": "\u001b]0;title\u0007 and a long tail of text after it"}]})",
+            {"mainTypes[0].typeId: error: expected an integer from 0 to 255, found \"\\u001b]0;title\\u0007 and a "
+             "long tail... [CT506]",
+                "mainTypes[0].name: error: missing: expected a string (the name) [CT505]",
+                "mainTypes[0].defaultItem: error: missing: expected an integer from 0 to 4294967295 [CT505]",
+                "mainTypes[0].classified: error: missing: expected true or false [CT505]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -363,10 +376,10 @@ TEST(ChtypesImport, DuplicateIdsAreWarningsAsTheLookupsFindTheFirst)
     EXPECT_EQ(run.err,
         in
             + ": mainTypes[0].subtypes[1].id: warning: duplicate sub-type id 7 in type 4 (first at "
-              "mainTypes[0].subtypes[0]): the lookup finds the first\n"
+              "mainTypes[0].subtypes[0]): the lookup finds the first [CT510]\n"
             + in
             + ": mainTypes[1].typeId: warning: duplicate type id 4 (first at mainTypes[0]): the lookups find the "
-              "first\n");
+              "first [CT509]\n");
     EXPECT_NE(run.out.find("<child id=\"7\" name=\"y\"/>"), std::string::npos);
 }
 

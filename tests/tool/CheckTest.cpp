@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Prologues, CheckPosition, testing::ValuesIn(kPrologues)
 TEST(ReportKinds, OneStableCodeForEachKindInTheOrderOfTheCodes)
 {
     const std::vector<chtypes::ReportKind>& kinds = chtypes::ReportKinds();
-    const std::regex code("CT[0-4][0-9][0-9]");
+    const std::regex code("CT[0-5][0-9][0-9]");
     const std::regex name("[a-z0-9]+(-[a-z0-9]+)*");
     std::set<std::string> codes, names;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -252,7 +252,8 @@ std::string ReadFile(const std::filesystem::path& path)
 
 // Every kind the checker reports is shown by a test document with its exact
 // expected output, and every code those outputs hold is in the table.
-// Unread files are reported by the tool before the checker runs.
+// Unread files are reported by the tool before the checker runs; import's
+// kinds are shown by the import tests.
 TEST(ReportKinds, EveryKindHasATestDocument)
 {
     const std::filesystem::path documents = std::filesystem::path(CHANNELTYPE_SOURCE_DIR) / "tests/tool/documents";
@@ -272,7 +273,7 @@ TEST(ReportKinds, EveryKindHasATestDocument)
     std::set<std::string> known;
     for (const chtypes::ReportKind& kind : chtypes::ReportKinds()) {
         known.insert(kind.code);
-        if (kind.report != chtypes::Report::CannotRead) {
+        if (kind.report != chtypes::Report::CannotRead && kind.report < chtypes::kFirstImportReport) {
             EXPECT_TRUE(shown.count(kind.code)) << kind.code << " (" << kind.name << ") has no test document";
         }
     }

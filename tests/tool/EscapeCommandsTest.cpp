@@ -166,7 +166,8 @@ TEST_F(EscapeCommands, ImportMessagesShowTheInputInTheBareForm)
         const ToolRun run = RunTool({"import", input, "-o", m_dir + "/out.xml"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(
-            run.err.rfind(m_dir + "/in" + c.bare + ".json: mainTypes[0]." + shownKey + ": unexpected member", 0), 0u)
+            run.err.rfind(m_dir + "/in" + c.bare + ".json: mainTypes[0]." + shownKey + ": error: unexpected member", 0),
+            0u)
             << run.err;
     }
 }

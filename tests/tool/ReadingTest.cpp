@@ -27,13 +27,11 @@ namespace {
 // --- Reading files: the library's reading, its reasons, standard input -----
 
 // Each of these is refused from what the open file says of itself, before
-// anything is read (a read would block on the FIFO, never end on /dev/zero,
-// and take 2 GB for the sparse file), with the reason that the library's
+// anything is read (a read would never end on /dev/zero, and take 2 GB for
+// the sparse file), with the reason that the library's
 // helper has: check says it, and list and the lookups say the same.
 TEST_F(ChtypesFiles, CheckAndListRefuseWhatTheHelperRefusesWithTheSameReason)
 {
-    const std::string fifo = m_dir + "/fifo.xml";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string sparse = Write("sparse.xml", "");
     ASSERT_EQ(truncate(sparse.c_str(), 2147483648LL), 0);
     fs::create_directory(m_dir + "/folder.xml");
@@ -47,7 +45,6 @@ TEST_F(ChtypesFiles, CheckAndListRefuseWhatTheHelperRefusesWithTheSameReason)
     const std::string missing = "No such file or directory [CT001]";
     const Case cases[] = {
         {"/dev/zero", "/dev/zero", notRegular},
-        {fifo, fifo, notRegular},
         {m_dir + "/folder.xml", m_dir + "/folder.xml", "Is a directory [CT001]"},
         {sparse, sparse, "File too large (more than 2147483647 bytes) [CT001]"},
         {m_dir + "/missing.xml", m_dir + "/missing.xml", missing},
@@ -104,27 +101,27 @@ TEST_F(ChtypesFiles, CheckReadsStandardInput)
     piped.input = ReadText(kDocuments + "clean.xml");
     ToolRun run = RunTool({"check", "-"}, piped);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "<stdin>"));
+    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "stdin"));
     EXPECT_EQ(run.err, "");
 
     piped.input = ReadText(kDocuments + "malformed.xml");
     run = RunTool({"check", "-", "--strict"}, piped);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "malformed.out"), "malformed.xml", "<stdin>"));
+    EXPECT_EQ(run.out, Replaced(ReadText(kDocuments + "malformed.out"), "malformed.xml", "stdin"));
 
     // Standard input that is a regular file is read the same way.
     ToolOptions redirected;
     redirected.inputFile = kDocuments + "clean.xml";
     EXPECT_EQ(
-        RunTool({"check", "-"}, redirected).out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "<stdin>"));
+        RunTool({"check", "-"}, redirected).out, Replaced(ReadText(kDocuments + "clean.out"), "clean.xml", "stdin"));
 
     // A device other than a terminal, or a directory, is refused unread.
     redirected.inputFile = "/dev/zero";
     run = RunTool({"check", "-"}, redirected);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "<stdin>: error: cannot read: Not a regular file (a FIFO, a device or a socket) [CT001]\n");
+    EXPECT_EQ(run.out, "stdin: error: cannot read: Not a regular file (a FIFO, a device or a socket) [CT001]\n");
     redirected.inputFile = m_dir;
-    EXPECT_EQ(RunTool({"check", "-"}, redirected).out, "<stdin>: error: cannot read: Is a directory [CT001]\n");
+    EXPECT_EQ(RunTool({"check", "-"}, redirected).out, "stdin: error: cannot read: Is a directory [CT001]\n");
 }
 
 TEST_F(ChtypesFiles, DataFileNamedWithBytesThatAreNotUtf8Loads)

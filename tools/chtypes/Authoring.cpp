@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chtypes/Authoring.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <CLI/CLI.hpp>
 
@@ -14,21 +11,13 @@
 #include "services/Export.h"
 #include "services/Import.h"
 #include "chtypes/Input.h"
+#include "chtypes/OutputFile.h"
 #include "channel/PreparedText.h"
 #include "services/Print.h"
 #include "chtypes/Reporting.h"
 #include "chtypes/Terminal.h"
 #include "base/Escape.h"
-#include "base/Utf8.h"
 #include "channel/ChannelTypeConfigInfo.h"
-
-#if defined(_WIN32)
-#  include <windows.h>
-#  include <process.h>
-#else
-#  include <fcntl.h>
-#  include <unistd.h>
-#endif
 
 namespace chtypes {
 
@@ -47,14 +36,14 @@ bool WriteOut(std::FILE* stream, const std::string& text)
 // The document goes to stdout, or to the file of -o.
 int Deliver(const std::string& document, const std::string& output)
 {
-    if (output.empty()) {
+    if (output.empty() || NamesStandardOutput(output)) {
         // A failed write throws WriteError, which main reports in one line.
         Write(stdout, document);
         FlushStandardOutput();
         return 0;
     }
     std::string why;
-    if (!WriteFileAtomically(output, document, why)) {
+    if (!WriteOutputFile(output, document, why)) {
         PrintError(Channel::Escape::Bare(output) + ": cannot write: " + why);
         return 1;
     }
@@ -62,75 +51,6 @@ int Deliver(const std::string& document, const std::string& output)
 }
 
 } // namespace
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error)
-{
-    static unsigned counter = 0;
-#if defined(_WIN32)
-    // The UTF-8 name back into the UTF-16 it came as (see Arguments.h).
-    const std::u16string wide = Channel::Utf8::ToUtf16(path, Channel::Utf8::Form::Surrogates);
-    const std::wstring target(wide.begin(), wide.end());
-    std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = target + L".tmp" + std::to_wstring(_getpid()) + L"-" + std::to_wstring(counter++);
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot create a temporary file beside it";
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != 0 && written > 0;
-        done += written;
-    }
-    ok = CloseHandle(file) != 0 && ok;
-    if (!ok || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        error = ok ? "cannot replace the file" : "the write failed";
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    return true;
-#else
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        error = std::string("cannot create a temporary file beside it: ") + std::strerror(errno);
-        return false;
-    }
-    int failure = 0;
-    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failure = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        unlink(temporary.c_str());
-        error = std::strerror(failure);
-        return false;
-    }
-    return true;
-#endif
-}
 
 Authoring::Authoring(CLI::App& app)
 {
@@ -143,7 +63,7 @@ Authoring::Authoring(CLI::App& app)
         ->check(NonEmptyPath());
 
     import_ = app.add_subcommand("import", "Write the canonical document for a catalogue in the --json shape");
-    import_->add_option("FILE", importFile_, "JSON file; - reads standard input")->required()->check(NonEmptyPath());
+    import_->add_option("FILE", importFile_, "JSON file; - or none reads standard input")->check(NonEmptyPath());
     import_->add_option("-o,--output", importOutput_, "Write to this file instead of standard output")
         ->type_name("OUT")
         ->check(NonEmptyPath());
@@ -215,14 +135,12 @@ int Authoring::RunDiff()
 {
     // Each file is read once: the check's walk builds its catalogue with the
     // loader's builder, and its text stays for the lines of the changes.
+    if (!AtMostOneStandardInput(diffFiles_))
+        return 2;
     Document documents[2];
     Channel::Doc::PreparedText texts[2];
     for (int k = 0; k < 2; ++k) {
         documents[k].input = FileInput(diffFiles_[static_cast<std::size_t>(k)]);
-        if (documents[k].input.standardInput) {
-            PrintError("diff reads files only, not standard input");
-            return 2;
-        }
         if (!LoadDocument(documents[k], texts[k]))
             return 2;
     }

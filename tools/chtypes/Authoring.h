@@ -36,17 +36,12 @@ private:
     CLI::App* diff_;
     std::string exportFormat_ = "xml";
     std::string exportOutput_;
-    std::string importFile_;
+    std::string importFile_ = "-"; // standard input unless a FILE is given
     std::string importOutput_;
     std::vector<std::string> diffFiles_;
     std::string diffFormat_ = "text";
     bool diffLookups_ = false;
 };
-
-// Writes the bytes to `path` through a temporary file beside it that is
-// renamed over it once complete; on failure nothing is left behind and
-// `error` says why.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
 } // namespace chtypes
 

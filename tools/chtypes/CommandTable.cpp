@@ -71,9 +71,10 @@ const std::vector<CommandRow> kCommands = {
     {"import", "Write the canonical document for a catalogue in the --json shape",
         "Reads a catalogue in the shape of list --json and writes the canonical document that loads as it; "
         "reports go to stderr.",
-        {{"FILE", "JSON file; - reads standard input", false, false, true}},
+        {{"FILE", "JSON file; - or none reads standard input", false, true, true}},
         {{0, "written"}, {1, "the file cannot be read, holds errors, or the output cannot be written"}, kUsage},
-        {{"chtypes import catalogue.json -o channeltype.xml", "the document for an edited catalogue"}}},
+        {{"chtypes import catalogue.json -o channeltype.xml", "the document for an edited catalogue"},
+            {"chtypes --json | jq . | chtypes import -o channeltype.xml", "a catalogue through a filter and back"}}},
     {"diff", "Show what changes for clients between two documents",
         "Compares the catalogues that two documents load as, or with --lookups the answers of the lookups, "
         "and prints each change with the lines it stands on.",

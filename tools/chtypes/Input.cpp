@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chtypes/Input.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -8,13 +9,17 @@
 
 #include "services/Check.h"
 #include "chtypes/Reporting.h"
+#include "chtypes/Terminal.h"
 #include "base/Escape.h"
+#include "base/NamedPipe.h"
 #include "base/Utf8.h"
 #include "channel/PreparedText.h"
 #include "channel/TextCatalogue.h"
 #include "host/TvrDataFileHelper.h"
 
 #if !defined(_WIN32)
+#  include <sys/stat.h>
+
 #  include "base/PathBytes.h"
 #endif
 
@@ -24,6 +29,18 @@ namespace {
 
 using Channel::DataFile::Reason;
 
+// Whether the path leads to a pipe, from its status alone.
+bool NamesPipe(const Channel::DataFile::Path& path)
+{
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+#endif
+}
+
 } // namespace
 
 Input FileInput(const std::string& argument)
@@ -31,7 +48,7 @@ Input FileInput(const std::string& argument)
     if (argument == "-") {
         Input input;
         input.standardInput = true;
-        input.shown = "<stdin>";
+        input.shown = "stdin";
         return input;
     }
     return PathInput(argument);
@@ -69,7 +86,15 @@ Input DataFileInput()
 
 Input DocumentInput(const std::string& fileOption)
 {
-    return fileOption.empty() ? DataFileInput() : PathInput(fileOption);
+    return fileOption.empty() ? DataFileInput() : FileInput(fileOption);
+}
+
+bool AtMostOneStandardInput(const std::vector<std::string>& arguments)
+{
+    if (std::count(arguments.begin(), arguments.end(), "-") <= 1)
+        return true;
+    PrintError("standard input (-) can be read only once (see chtypes --help)");
+    return false;
 }
 
 CLI::Validator NonEmptyPath(int which, const std::string& name)
@@ -86,6 +111,16 @@ Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text)
     if (input.standardInput) {
         std::string bytes;
         const Reason reason = Channel::DataFile::ReadStream(stdin, bytes);
+        text = Channel::Doc::PreparedText(bytes);
+        return reason;
+    }
+    // A pipe that the path names (a FIFO, a process substitution) is told
+    // without opening it: an open would let a waiting writer in, and it
+    // might be gone before the pipe is opened again. It is read as cat
+    // reads it; what the loader refuses stays refused.
+    if (NamesPipe(input.path)) {
+        std::string bytes;
+        const Reason reason = Channel::DataFile::ReadNamedPipe(input.path.c_str(), bytes);
         text = Channel::Doc::PreparedText(bytes);
         return reason;
     }

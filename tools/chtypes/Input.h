@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where chtypes gets a document: a file read by the library's own data-file
-// reading, or standard input under the same limit; and the catalogue that
-// the loader builds from it, from the same one reading.
+// reading, a pipe (a FIFO, a process substitution) or standard input under
+// the same limit; and the catalogue that the loader builds from it, from the
+// same one reading.
 #ifndef CHTYPES_INPUT_H
 #define CHTYPES_INPUT_H
 
 #include <string>
+#include <vector>
 
 #include "base/DataFile.h"
 #include "channel/ChannelTypeConfigInfo.h"
@@ -31,7 +33,7 @@ struct Input {
     bool standardInput = false;
 };
 
-// A file named on the command line; "-" is standard input.
+// A file named on the command line; "-" is standard input, shown as "stdin".
 Input FileInput(const std::string& argument);
 
 // A file named on the command line, "-" included (--file).
@@ -42,8 +44,12 @@ Input PathInput(const std::string& argument);
 Input DataFileInput();
 
 // The document of list, the lookups and export: the file of --file when
-// one was given, else the library's data file.
+// one was given ("-" included), else the library's data file.
 Input DocumentInput(const std::string& fileOption);
+
+// Standard input has one reading: false, after a usage error on stderr,
+// when "-" is among the arguments more than once.
+bool AtMostOneStandardInput(const std::vector<std::string>& arguments);
 
 // For a path on the command line: an empty one names no file, and is a
 // usage error rather than a read of some default. When an option takes
@@ -52,7 +58,9 @@ Input DocumentInput(const std::string& fileOption);
 CLI::Validator NonEmptyPath(int which = -1, const std::string& name = "");
 
 // Reads the input into `text`: a file opened, measured and read whole as
-// the host's data-file helper measures and reads it, standard input whole.
+// the host's data-file helper measures and reads it; a pipe that the file
+// names, or standard input, read to its end under the same limit. Devices
+// and directories are refused unread, with the helper's reasons.
 Channel::DataFile::Reason ReadInput(const Input& input, Channel::Doc::PreparedText& text);
 
 // One document and the catalogue that the loader builds from it, both from

@@ -22,7 +22,8 @@ CheckResult ReadAndCheck(const Input& input, Channel::Doc::PreparedText& text, C
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None)
         return ReadFailure(reason);
-    return CheckDocument(text, input.shown, also);
+    // The commands that reports suggest read standard input as a filter.
+    return CheckDocument(text, input.standardInput ? "-" : input.shown, also);
 }
 
 void ReportNotLoaded(const std::string& file, const CheckResult& result)

@@ -63,7 +63,7 @@ Loaded LoadSharedCatalogue()
 // With --file: the catalogue built from the one reading of that file.
 Loaded LoadFileCatalogue(const std::string& fileOption, chtypes::Document& document)
 {
-    document.input = chtypes::PathInput(fileOption);
+    document.input = chtypes::FileInput(fileOption);
     Loaded loaded;
     loaded.shown = document.input.shown;
     if (chtypes::LoadDocument(document)) {
@@ -182,6 +182,8 @@ enum class Format { Text, Json, Sarif };
 int RunCheck(const std::vector<std::string>& files, bool strict, Format format, bool quiet)
 {
     const chtypes::Colours colours(chtypes::WantsColour(stdout, chtypes::ColourSetting()));
+    if (!chtypes::AtMostOneStandardInput(files))
+        return 2;
     bool failed = false, warned = false;
     std::vector<chtypes::FileReport> reports;
     for (const std::string& file : files) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -19,13 +21,41 @@ using Json = nlohmann::json;
 
 const char kName[] = "a string (the name)";
 
+// ", found VALUE": what stands where something else was expected, as JSON,
+// cut short when long; an object or an array by its kind alone.
+std::string Found(const Json& value)
+{
+    if (value.is_object())
+        return ", found an object";
+    if (value.is_array())
+        return ", found an array";
+    constexpr std::size_t kMost = 40;
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kMost) {
+        std::size_t cut = kMost - 3;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        text.replace(cut, std::string::npos, "...");
+    }
+    return ", found " + text;
+}
+
 // Checks one value after another and collects what is wrong with each.
 class Checker {
 public:
     explicit Checker(std::vector<ImportReport>& reports) : reports_(reports) {}
 
-    void Error(const std::string& path, const std::string& message) { Add(false, path, message); }
-    void Warning(const std::string& path, const std::string& message) { Add(true, path, message); }
+    void Add(Report kind, const std::string& path, const std::string& message)
+    {
+        ImportReport report;
+        report.kind = kind;
+        report.warning = SeverityOf(kind) == Diagnostic::Warning;
+        report.path = path;
+        report.message = message;
+        if (!report.warning)
+            ++errors_;
+        reports_.push_back(std::move(report));
+    }
     bool Failed() const { return errors_ > 0; }
 
     // The member `key` of an object; null, after an error, when it is absent.
@@ -33,7 +63,7 @@ public:
     {
         const auto it = object.find(key);
         if (it == object.end()) {
-            Error(Join(path, key), std::string("missing: expected ") + expected);
+            Add(Report::ImportMissingMember, Join(path, key), std::string("missing: expected ") + expected);
             return nullptr;
         }
         return &*it;
@@ -49,7 +79,7 @@ public:
             std::string list;
             for (const char* k : known)
                 list += (list.empty() ? "" : ", ") + std::string(k);
-            Error(Join(path, it.key()), "unexpected member (expected only " + list + ")");
+            Add(Report::ImportUnexpectedMember, Join(path, it.key()), "unexpected member (expected only " + list + ")");
         }
     }
 
@@ -62,7 +92,7 @@ public:
             out = value->get<std::uint64_t>();
             return true;
         }
-        Error(path, "expected an integer from 0 to " + std::to_string(max));
+        Add(Report::ImportWrongValue, path, "expected an integer from 0 to " + std::to_string(max) + Found(*value));
         return false;
     }
 
@@ -72,12 +102,12 @@ public:
         if (value == nullptr)
             return false;
         if (!value->is_string()) {
-            Error(path, std::string("expected ") + kName);
+            Add(Report::ImportWrongValue, path, std::string("expected ") + kName + Found(*value));
             return false;
         }
         const std::string& text = value->get_ref<const std::string&>();
         if (text.find('\0') != std::string::npos) {
-            Error(path, "a name cannot hold U+0000: the document's text would end there");
+            Add(Report::ImportNulInName, path, "a name cannot hold U+0000: the document's text would end there");
             return false;
         }
         out = &text;
@@ -89,7 +119,7 @@ public:
         if (value == nullptr)
             return false;
         if (!value->is_boolean()) {
-            Error(path, "expected true or false");
+            Add(Report::ImportWrongValue, path, "expected true or false" + Found(*value));
             return false;
         }
         out = value->get<bool>();
@@ -101,7 +131,7 @@ public:
         if (value == nullptr)
             return false;
         if (!value->is_array()) {
-            Error(path, std::string("expected an array of ") + of);
+            Add(Report::ImportWrongValue, path, std::string("expected an array of ") + of + Found(*value));
             return false;
         }
         return true;
@@ -110,7 +140,7 @@ public:
     bool Object(const Json& value, const std::string& path, const char* what)
     {
         if (!value.is_object()) {
-            Error(path, std::string("expected an object (") + what + ")");
+            Add(Report::ImportWrongValue, path, std::string("expected an object (") + what + ")" + Found(value));
             return false;
         }
         return true;
@@ -123,17 +153,6 @@ public:
     static std::string Index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 private:
-    void Add(bool warning, const std::string& path, const std::string& message)
-    {
-        ImportReport report;
-        report.warning = warning;
-        report.path = path;
-        report.message = message;
-        reports_.push_back(std::move(report));
-        if (!warning)
-            ++errors_;
-    }
-
     std::vector<ImportReport>& reports_;
     int errors_ = 0;
 };
@@ -159,7 +178,7 @@ void SubTypes(
             continue;
         const auto inserted = seen.emplace(static_cast<std::uint32_t>(id), at);
         if (!inserted.second)
-            check.Warning(Checker::Join(at, "id"),
+            check.Add(Report::ImportDuplicateSubTypeId, Checker::Join(at, "id"),
                 "duplicate sub-type id " + std::to_string(id) + " in type " + std::to_string(typeId) + " (first at "
                     + inserted.first->second + "): the lookup finds the first");
         if (writer && !check.Failed())
@@ -187,7 +206,7 @@ void MainType(Checker& check, XmlWriter* writer, const Json& type, const std::st
         if (first.empty())
             first = at;
         else
-            check.Warning(Checker::Join(at, "typeId"),
+            check.Add(Report::ImportDuplicateTypeId, Checker::Join(at, "typeId"),
                 "duplicate type id " + std::to_string(typeId) + " (first at " + first
                     + "): the lookups find the first");
     }
@@ -199,7 +218,7 @@ void MainType(Checker& check, XmlWriter* writer, const Json& type, const std::st
     const char* wanted = classified ? "groups" : "subtypes";
     const char* other = classified ? "subtypes" : "groups";
     if (type.contains(other))
-        check.Error(Checker::Join(at, other),
+        check.Add(Report::ImportMisplacedList, Checker::Join(at, other),
             std::string(classified ? "a classified main type has no subtypes of its own: put them in groups"
                                    : "a main type that is not classified has no groups: set classified to true or "
                                      "list its subtypes"));
@@ -253,6 +272,77 @@ void Position(const std::string& text, std::size_t offset, int& line, int& colum
     column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// The path of every member that an object holds a second time: the parsed
+// value keeps only one of them. A SAX reader of text that parses, which
+// Json::sax_parse drives (a parser callback would do, but nlohmann::json's
+// costs time quadratic in the length of an array of objects).
+class Members {
+public:
+    using Number = Json::number_integer_t;
+    using Unsigned = Json::number_unsigned_t;
+    using Float = Json::number_float_t;
+
+    bool null() { return Scalar(); }
+    bool boolean(bool) { return Scalar(); }
+    bool number_integer(Number) { return Scalar(); }
+    bool number_unsigned(Unsigned) { return Scalar(); }
+    bool number_float(Float, const std::string&) { return Scalar(); }
+    bool string(std::string&) { return Scalar(); }
+    bool binary(Json::binary_t&) { return Scalar(); }
+    bool start_object(std::size_t) { return Open(false); }
+    bool start_array(std::size_t) { return Open(true); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& name)
+    {
+        Frame& object = frames_.back();
+        object.key = name;
+        if (!object.keys.insert(name).second)
+            duplicates.emplace_back(Checker::Join(object.path, name), name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    std::vector<std::pair<std::string, std::string>> duplicates; // path, member
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t next;
+        std::string path;
+        std::string key;
+        std::unordered_set<std::string> keys;
+    };
+
+    // The path of the value that starts now; in an array it takes the next
+    // index.
+    std::string NextPath()
+    {
+        if (frames_.empty())
+            return std::string();
+        Frame& top = frames_.back();
+        return top.array ? Checker::Index(top.path, top.next++) : Checker::Join(top.path, top.key);
+    }
+    bool Scalar()
+    {
+        if (!frames_.empty() && frames_.back().array)
+            ++frames_.back().next;
+        return true;
+    }
+    bool Open(bool array)
+    {
+        frames_.push_back(Frame{array, 0, NextPath(), {}, {}});
+        return true;
+    }
+    bool Close()
+    {
+        frames_.pop_back();
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+};
+
 } // namespace
 
 bool ImportResult::Failed() const
@@ -266,6 +356,17 @@ bool ImportResult::Failed() const
 ImportResult ImportCatalogue(const std::string& text)
 {
     ImportResult result;
+    // JSON text holds no NUL byte; a reader that stops at one would take
+    // what comes before it for the whole input.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        ImportReport report;
+        report.kind = Report::ImportNulByte;
+        Position(text, nul, report.line, report.column);
+        report.message = "NUL byte at byte offset " + std::to_string(nul) + ": JSON text holds none";
+        result.reports.push_back(std::move(report));
+        return result;
+    }
     Json document;
     try {
         document = Json::parse(text);
@@ -297,7 +398,12 @@ ImportResult ImportCatalogue(const std::string& text)
         return result;
     }
 
+    Members members;
+    Json::sax_parse(text, &members);
     Checker check(result.reports);
+    for (const auto& duplicate : members.duplicates)
+        check.Add(Report::ImportDuplicateMember, duplicate.first,
+            "duplicate member \"" + duplicate.second + "\": only one may be given");
     std::string xml;
     XmlWriter writer(xml);
     if (!check.Object(document, "", "a catalogue with mainTypes")) {
@@ -325,9 +431,8 @@ std::string FormatImportReport(const std::string& file, const ImportReport& repo
     line += ": ";
     if (!report.path.empty())
         line += Channel::Escape::Bare(report.path) + ": ";
-    if (report.warning)
-        line += "warning: ";
-    return line + Channel::Escape::Bare(report.message);
+    line += report.warning ? "warning: " : "error: ";
+    return line + Channel::Escape::Bare(report.message) + " [" + std::string(CodeOf(report.kind)) + "]";
 }
 
 } // namespace chtypes

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "services/ReportKinds.h"
+
 namespace chtypes {
 
 struct ImportReport {
-    bool warning = false;
+    Report kind = Report::ImportNotJson; // its code, from the table of report kinds
+    bool warning = false;                // the kind's severity
     std::string path; // JSON path of the value, "mainTypes[3].groups[0].name"; empty for the whole input
     int line = 0;     // for text that is not JSON: where the parser stopped (1-based)
     int column = 0;
@@ -24,13 +27,16 @@ struct ImportResult {
 };
 
 // Reads the JSON text, checks it against the --json shape and writes the
-// canonical document. Every fault is reported with its path and what is
-// expected there; duplicate type ids and duplicate sub-type ids within a
-// main type are warnings, since the lookups find the first.
+// canonical document. Every fault is reported with its path, what is
+// expected there and what was found; a NUL byte anywhere and a member
+// given twice in one object are errors. Duplicate type ids and duplicate
+// sub-type ids within a main type are warnings, since the lookups find the
+// first.
 ImportResult ImportCatalogue(const std::string& text);
 
-// "FILE: PATH: message", "FILE: PATH: warning: message" or
-// "FILE:LINE:COLUMN: message", escaped so that it is one safe line.
+// "FILE: PATH: error: message [CODE]", "FILE: PATH: warning: message [CODE]"
+// or "FILE:LINE:COLUMN: error: message [CODE]", escaped so that it is one
+// safe line.
 std::string FormatImportReport(const std::string& file, const ImportReport& report);
 
 } // namespace chtypes

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The kinds of report chtypes check makes: their codes, names, severities,
-// summaries, examples and fixes, as chtypes explain, the SARIF rules, the man
-// page and the reference guide show them.
+// The kinds of report chtypes check and import make: their codes, names,
+// severities, summaries, examples and fixes, as chtypes explain, the SARIF
+// rules, the man page and the reference guide show them.
 #ifndef CHTYPES_SERVICES_REPORTKINDS_H
 #define CHTYPES_SERVICES_REPORTKINDS_H
 
@@ -22,43 +22,57 @@ namespace chtypes {
 //   CT2xx  elements: which ones are read as what, and duplicate ids
 //   CT3xx  attributes and what their values lose to the reading of references
 //   CT4xx  numbers: what the reading makes of a number text
+//   CT5xx  import: the JSON catalogue that chtypes import reads
 // A code never changes its meaning and is never reused; a new kind of report
 // gets a new code. ReportKinds() lists them all, for the SARIF rules,
 // chtypes explain, the man page and the reference guide's table; a new kind
 // is one row in ReportKinds.cpp, with its meaning, example and fix.
 enum class Report {
-    CannotRead,         // CT001
-    WideEncoding,       // CT002
-    ZeroByte,           // CT003
-    ParseError,         // CT004
-    HiddenByUtf8,       // CT005
-    TooDeep,            // CT006
-    TooManyAttributes,  // CT007
-    NoRoot,             // CT008
-    DeclaredEncoding,   // CT101
-    CutReference,       // CT102
-    NameNotUtf8,        // CT103
-    LegacyEncoding,     // CT104
-    TopLevelElement,    // CT201
-    SecondRoot,         // CT202
-    MainTypeName,       // CT203
-    SkippedMainType,    // CT204
-    SkippedSubType,     // CT205
-    UnreadElement,      // CT206
-    InsideSubType,      // CT207
-    ReadUnderOtherName, // CT208
-    DuplicateTypeId,    // CT209
-    DuplicateSubTypeId, // CT210
-    UnreadAttribute,    // CT301
-    DroppedAmpersand,   // CT302
-    UnknownEntity,      // CT303
-    ZeroReference,      // CT304
-    NoDigits,           // CT401
-    OutOfRange,         // CT402
-    TrailingCharacters, // CT403
-    TypeIdBits,         // CT404
-    NotZeroOrOne        // CT405
+    CannotRead,              // CT001
+    WideEncoding,            // CT002
+    ZeroByte,                // CT003
+    ParseError,              // CT004
+    HiddenByUtf8,            // CT005
+    TooDeep,                 // CT006
+    TooManyAttributes,       // CT007
+    NoRoot,                  // CT008
+    DeclaredEncoding,        // CT101
+    CutReference,            // CT102
+    NameNotUtf8,             // CT103
+    LegacyEncoding,          // CT104
+    TopLevelElement,         // CT201
+    SecondRoot,              // CT202
+    MainTypeName,            // CT203
+    SkippedMainType,         // CT204
+    SkippedSubType,          // CT205
+    UnreadElement,           // CT206
+    InsideSubType,           // CT207
+    ReadUnderOtherName,      // CT208
+    DuplicateTypeId,         // CT209
+    DuplicateSubTypeId,      // CT210
+    UnreadAttribute,         // CT301
+    DroppedAmpersand,        // CT302
+    UnknownEntity,           // CT303
+    ZeroReference,           // CT304
+    NoDigits,                // CT401
+    OutOfRange,              // CT402
+    TrailingCharacters,      // CT403
+    TypeIdBits,              // CT404
+    NotZeroOrOne,            // CT405
+    ImportNotJson,           // CT501
+    ImportNulByte,           // CT502
+    ImportDuplicateMember,   // CT503
+    ImportUnexpectedMember,  // CT504
+    ImportMissingMember,     // CT505
+    ImportWrongValue,        // CT506
+    ImportMisplacedList,     // CT507
+    ImportNulInName,         // CT508
+    ImportDuplicateTypeId,   // CT509
+    ImportDuplicateSubTypeId // CT510
 };
+
+// The first kind that only import reports.
+constexpr Report kFirstImportReport = Report::ImportNotJson;
 
 // One kind of report, as the table of codes shows it.
 struct ReportKind {
@@ -82,7 +96,7 @@ const ReportKind& KindOf(Report report);
 
 // The code and severity of each report, in the order of Report: read for
 // every report made, the codes as views measured once.
-constexpr std::size_t kReportCount = static_cast<std::size_t>(Report::NotZeroOrOne) + 1;
+constexpr std::size_t kReportCount = static_cast<std::size_t>(Report::ImportDuplicateSubTypeId) + 1;
 extern const std::array<std::string_view, kReportCount> kReportCodes;
 extern const std::array<Diagnostic::Severity, kReportCount> kReportSeverities;
 
