@@ -32,26 +32,26 @@ public:
         // empties it but keeps the storage its lists grew to, so the appends
         // of the next main type do not copy groups and sub-types again to
         // grow. Only the copy on appending remains.
-        if (m_mainType) {
+        if (m_local) {
             KeepSubTypeStorage();
-            *m_mainType = CChannelMainType();
+            m_local->mainType = CChannelMainType();
         } else {
-            m_mainType.emplace();
+            m_local.emplace();
         }
-        m_mainType->SetTypeID(entry.typeId);
-        m_mainType->SetDefaultID(entry.defaultId);
+        m_local->mainType.SetTypeID(entry.typeId);
+        m_local->mainType.SetDefaultID(entry.defaultId);
         // The name string lives until the main type has been appended.
         m_typeName.emplace(entry.name, 0, 0);
-        m_mainType->SetTypeName(*m_typeName);
-        m_mainType->SetHasClassify(entry.classified);
+        m_local->mainType.SetTypeName(*m_typeName);
+        m_local->mainType.SetHasClassify(entry.classified);
         // Sub-types of a main type that is not classified go to its unnamed
         // group; those of a classified one, to the group being read.
-        m_target = entry.classified ? nullptr : m_mainType->GetSubTypeGroup();
+        m_target = entry.classified ? nullptr : m_local->mainType.GetSubTypeGroup();
     }
 
     void EndMainType(const MainTypeEntry&) override
     {
-        m_append(static_cast<const CChannelMainType&>(*m_mainType));
+        m_append(static_cast<const CChannelMainType&>(m_local->mainType));
         m_typeName.reset();
         m_target = nullptr;
     }
@@ -64,14 +64,14 @@ public:
         // again. Its list takes the storage of a group of the main type
         // before, so that it does not grow again. Should anything throw, the
         // main type that holds the half-filled group is never appended.
-        std::vector<CChannelSubTypeGroup>& groups = RecordAccess::Groups(*m_mainType);
+        std::vector<CChannelSubTypeGroup>& groups = RecordAccess::Groups(m_local->mainType);
         if (groups.size() == groups.capacity())
             GrowGroups(groups);
-        m_mainType->Push_back(m_emptyGroup);
+        m_local->mainType.Push_back(m_local->emptyGroup);
         CChannelSubTypeGroup* const stored = &groups.back();
-        if (!m_spare.empty()) {
-            RecordAccess::SubTypes(*stored) = std::move(m_spare.back());
-            m_spare.pop_back();
+        if (!m_local->spare.empty()) {
+            RecordAccess::SubTypes(*stored) = std::move(m_local->spare.back());
+            m_local->spare.pop_back();
         }
         if (entry.name != nullptr) {
             const CMSStringEx name(entry.name, 0, 0);
@@ -88,7 +88,7 @@ public:
         // stored one: no temporary string to share and release again. Should
         // the decode throw, the half-filled group is never appended, since
         // the exception ends the reading.
-        m_target->Push_back(m_emptySubType);
+        m_target->Push_back(m_local->emptySubType);
         stChannelSubType* const stored = &RecordAccess::SubTypes(*m_target).back();
         stored->dwSubTypeID = entry.subTypeId;
         stored->strSubTypeName = entry.name;
@@ -102,12 +102,12 @@ private:
     // appended.
     void KeepSubTypeStorage()
     {
-        for (CChannelSubTypeGroup& group : RecordAccess::Groups(*m_mainType)) {
+        for (CChannelSubTypeGroup& group : RecordAccess::Groups(m_local->mainType)) {
             std::vector<stChannelSubType>& subTypes = RecordAccess::SubTypes(group);
             if (subTypes.capacity() == 0)
                 continue;
             subTypes.clear();
-            m_spare.push_back(std::move(subTypes));
+            m_local->spare.push_back(std::move(subTypes));
         }
     }
 
@@ -128,13 +128,20 @@ private:
     }
 
     Append m_append;
-    // Unwinding destroys these in reverse: name, main type, kept storage.
-    std::vector<std::vector<stChannelSubType>> m_spare;
-    std::optional<CChannelMainType> m_mainType;
+    // The main type being built, the sub-type storage kept for the groups
+    // of the next, and the empty records that BeginGroup and SubType
+    // append: made with the first main type, so that a document without one
+    // pays for none of them.
+    struct Local {
+        CChannelMainType mainType;
+        std::vector<std::vector<stChannelSubType>> spare;
+        const stChannelSubType emptySubType;
+        const CChannelSubTypeGroup emptyGroup;
+    };
+    // Unwinding destroys these in reverse: name, then the main type.
+    std::optional<Local> m_local;
     std::optional<CMSStringEx> m_typeName;
     CChannelSubTypeGroup* m_target = nullptr;
-    const stChannelSubType m_emptySubType;
-    const CChannelSubTypeGroup m_emptyGroup;
 };
 
 } // namespace Doc
