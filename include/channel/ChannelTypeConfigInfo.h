@@ -105,6 +105,7 @@ public:
 
 private:
     friend class CChannelTypeConfigInfo; // its lookups read the fields directly
+    friend class RecordAccess;           // the loader's builder reuses list storage
 
     CMSStringEx m_strGroupName;
     std::vector<stChannelSubType> m_vecSubType;
@@ -161,6 +162,7 @@ public:
 
 private:
     friend class CChannelTypeConfigInfo; // its lookups read the fields directly
+    friend class RecordAccess;           // the loader's builder reuses list storage
 
     unsigned char m_byTypeID;
     CMSStringEx m_strTypeName;

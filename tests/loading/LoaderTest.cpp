@@ -318,6 +318,50 @@ TEST_F(LoaderTest, FiftyMegabyteDocumentLoads)
         "Sub-type " + std::to_string(id - 1) + " Подтип");
 }
 
+// Classified main types whose group counts rise past sixteen and fall again,
+// with group sizes that change from one main type to the next and a main
+// type that is not classified between them: each group holds its own
+// sub-types only, whatever storage the load passes on between main types.
+TEST_F(LoaderTest, GroupsOfChangingCountAndSizeHoldTheirOwnSubTypes)
+{
+    const int groupCounts[] = {3, 20, 1, 0, 17, 2};
+    std::string body;
+    std::string expected;
+    int id = 0;
+    int index = 0;
+    for (const int groups : groupCounts) {
+        std::string children;
+        std::string rendered;
+        for (int g = 0; g < groups; ++g) {
+            // Sizes 0 to 4, shifted by the main type, so that a group often
+            // follows one of another size in the same place.
+            const int size = (g + index) % 5;
+            const std::string name = "g" + std::to_string(index) + "." + std::to_string(g);
+            children += "<Group name='" + name + "'>";
+            rendered += (g != 0 ? " \"" : "\"") + name + "\"{";
+            for (int c = 0; c < size; ++c, ++id) {
+                children += "<child id='" + std::to_string(id) + "' name='s" + std::to_string(id) + "'/>";
+                rendered += (c != 0 ? ", " : "") + std::to_string(id) + " \"s" + std::to_string(id) + "\"";
+            }
+            children += "</Group>";
+            rendered += "}";
+        }
+        body += Type(++index, "c", "1", children);
+        expected += (index != 1 ? " | " : "") + std::to_string(index) + " \"c\" " + std::to_string(index * 100)
+            + " C{}[" + rendered + "]";
+        body += Type(++index, "u", "0", "<child id='7' name='x'/><child id='8' name='y'/>");
+        expected += " | " + std::to_string(index) + " \"u\" " + std::to_string(index * 100) + " U{7 \"x\", 8 \"y\"}[]";
+    }
+    ScriptedHost::SetDocument(Root(body));
+
+    {
+        CChannelTypeConfigInfo catalogue;
+        ASSERT_TRUE(catalogue.LoadTypeList());
+        EXPECT_EQ(Render(catalogue), expected);
+    }
+    EXPECT_EQ(ExtraStrings(), 0);
+}
+
 // --- Allocation failures while main types are built -----------------------------------
 
 // The third main type is built last. The same text with the third element
