@@ -3,6 +3,7 @@
 """Runs the command examples of README.md and of every docs/*.md.
 
     RunExamples.py SOURCE_DIR BUILD_DIR [FILE.md...]
+    RunExamples.py --builds SOURCE_DIR [FILE.md...]
 
 Fenced blocks, by their info string:
   console        "$ command" lines (a line ending in "\\" goes on), each
@@ -12,7 +13,12 @@ Fenced blocks, by their info string:
   console build  commands that build the project or set a machine up (the
                  quick start, presets, packages): each must name a script
                  of the tree, a preset that CMakePresets.json has, or a
-                 program on PATH; CI runs them itself.
+                 program on PATH. With --builds (a stage of CI, after the
+                 others) they are the ones run, in the source tree (in the
+                 scratch folder when the block says cwd=home), and each
+                 must exit 0. A block that also says "manual" is one that
+                 cannot run here (its text says why): only its names are
+                 checked, and --builds lists it as not run.
   LANG file=NAME the block's text is written to NAME before the blocks
                  after it run (a document, a program's source).
 A block of sh, bash or shell, or any block with "$ " lines that is not a
@@ -125,7 +131,7 @@ def scratch_folder(source, build):
     return folder
 
 
-def run_file(path, source, build, known_presets):
+def run_file(path, source, build, known_presets, builds=False):
     failures = []
     text = Path(path).read_text(encoding="utf-8")
     folder = scratch_folder(source, build)
@@ -169,13 +175,34 @@ def run_file(path, source, build, known_presets):
             except ValueError as e:
                 failures.append(f"{where}: {e}")
                 continue
+            if builds and "build" not in flags:
+                continue
             for command, expected in steps:
-                ran += 1
                 if "build" in flags:
                     why = check_build_command(command, source, known_presets)
                     if why:
                         failures.append(f"{where}: {command}: {why}")
+                    if not builds:
+                        ran += 1
+                        continue
+                    if "manual" in flags:
+                        print(f"not run: {where}: $ {command} (manual: the text says why)")
+                        continue
+                    print(f"+ {command}", flush=True)
+                    done = subprocess.run(
+                        ["bash", "-c", "set -eo pipefail\n" + command],
+                        cwd=folder if options.get("cwd") == "home" else source,
+                        env=env,
+                        stdout=subprocess.PIPE,
+                        stderr=subprocess.STDOUT,
+                        timeout=3600,
+                    )
+                    ran += 1
+                    if done.returncode != 0:
+                        got = done.stdout.decode("utf-8", "replace").split("\n")
+                        failures.append(f"{where}: $ {command}\nexited {done.returncode}:\n" + "\n".join(got[-40:]))
                     continue
+                ran += 1
                 done = subprocess.run(
                     ["bash", "-c", "set -o pipefail\n" + command],
                     cwd=folder,
@@ -202,17 +229,26 @@ def run_file(path, source, build, known_presets):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    builds = bool(args) and args[0] == "--builds"
+    if builds:
+        args = args[1:]
+        if not args:
+            print(__doc__, file=sys.stderr)
+            return 2
+        # The build examples build into the source tree's own build/.
+        args = [args[0], os.path.join(args[0], "build", "dev")] + args[1:]
+    if len(args) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    source, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    files = sys.argv[3:] or [os.path.join(source, "README.md")] + sorted(
+    source, build = os.path.abspath(args[0]), os.path.abspath(args[1])
+    files = args[2:] or [os.path.join(source, "README.md")] + sorted(
         str(p) for p in Path(source, "docs").glob("*.md")
     )
     known_presets = presets(source)
     total, failures = 0, []
     for path in files:
-        ran, failed = run_file(path, source, build, known_presets)
+        ran, failed = run_file(path, source, build, known_presets, builds)
         total += ran
         failures += failed
     for failure in failures:

@@ -184,9 +184,12 @@ describe('framing faults', () => {
             assert.equal(lines[1], '');
             assert.match(lines[0], /\S/);
             if (row.cut) {
+                // The reader hands messages on asynchronously: the answer
+                // may reach it after the exit does.
+                const [, parseError] = await s.receive(2);
                 assert.equal(s.received.length, 2);
-                assert.equal(s.received[1].id, null);
-                assert.equal(s.received[1].error.code, -32700);
+                assert.equal(parseError.id, null);
+                assert.equal(parseError.error.code, -32700);
             } else {
                 assert.equal(s.received.length, 1, 'nothing answered after the fault');
             }
