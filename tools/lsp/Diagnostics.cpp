@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -140,8 +142,14 @@ json CheckDiagnostics(const std::string& bytes, const std::string& file, const s
     const CheckResult result = CheckDocument(text, file, &records);
 
     json diagnostics = json::array();
-    std::vector<Records::Record> firsts; // the first of each key, found when a report repeats one
-    bool haveFirsts = false;
+    // For a report that repeats an id: the first record of each of its
+    // places (line, column, sub-type or not) and the first record with its
+    // key, found once, when the first such report comes; places are found
+    // with one reading of the text.
+    using PlaceKey = std::tuple<int, int, bool>;
+    std::map<PlaceKey, const Records::Record*> firstOfPlace;
+    std::map<std::pair<bool, std::uint64_t>, const Records::Record*> firstOfKey;
+    std::optional<Positions> positions;
     for (const Diagnostic& d : result.diagnostics) {
         json diagnostic;
         const int line = d.line > 0 ? d.line - 1 : 0;
@@ -160,20 +168,17 @@ json CheckDiagnostics(const std::string& bytes, const std::string& file, const s
 
         const bool typeId = d.code == CodeOf(Report::DuplicateTypeId);
         if (typeId || d.code == CodeOf(Report::DuplicateSubTypeId)) {
-            if (!haveFirsts) {
-                std::map<std::pair<bool, std::uint64_t>, Records::Record> first;
-                for (const Records::Record& r : records.records)
-                    first.emplace(std::make_pair(r.subType, r.key), r);
-                for (const Records::Record& r : records.records)
-                    firsts.push_back(first.at({r.subType, r.key}));
-                haveFirsts = true;
+            if (!positions) {
+                positions.emplace(text.Text(), result.utf8From);
+                for (const Records::Record& r : records.records) {
+                    firstOfPlace.emplace(PlaceKey{r.line, r.column, r.subType}, &r);
+                    firstOfKey.emplace(std::make_pair(r.subType, r.key), &r);
+                }
             }
-            for (std::size_t i = 0; i < records.records.size(); ++i) {
-                const Records::Record& r = records.records[i];
-                if (r.line != d.line || r.column != d.column || r.subType == typeId)
-                    continue;
-                Positions positions(text.Text(), result.utf8From);
-                const Place place = positions.AtLineColumn(firsts[i].line, firsts[i].column);
+            const auto repeated = firstOfPlace.find(PlaceKey{d.line, d.column, !typeId});
+            if (repeated != firstOfPlace.end()) {
+                const Records::Record& first = *firstOfKey.at({repeated->second->subType, repeated->second->key});
+                const Place place = positions->AtLineColumn(first.line, first.column);
                 const int firstCharacter = Column(place, encoding) - 1;
                 const int firstEnd = firstCharacter
                     + static_cast<int>(UnitsOf(
@@ -186,7 +191,6 @@ json CheckDiagnostics(const std::string& bytes, const std::string& file, const s
                                                     {"end", MakePosition(place.line - 1, firstEnd)}}}}},
                         {"message",
                             typeId ? "the first main type with this type id" : "the first sub-type with this id"}}});
-                break;
             }
         }
         diagnostics.push_back(std::move(diagnostic));

@@ -33,14 +33,13 @@ namespace {
 // The name conventions of the documents: what the sample and export write.
 const char kMainTypeElement[] = "type";
 
-Position PositionAt(const Request& r, const json& params)
+Position PositionAt(const json& params)
 {
     const json& p = params.at("position");
     const json& line = p.at("line");
     const json& character = p.at("character");
     if (!line.is_number_unsigned() || !character.is_number_unsigned())
         throw json::type_error::create(302, "position is not two unsigned integers", nullptr);
-    (void)r;
     return {line.get<std::uint64_t>(), character.get<std::uint64_t>()};
 }
 
@@ -182,7 +181,7 @@ std::string AttributeHover(const DocumentReading& reading, const AttributeReadin
 
 json Hover(Request& r)
 {
-    const std::size_t offset = r.text.OffsetOf(PositionAt(r, r.params), r.encoding);
+    const std::size_t offset = r.text.OffsetOf(PositionAt(r.params), r.encoding);
     const std::string& bytes = r.text.Text();
     const DocumentReading reading(bytes);
     for (const AttributeReading& a : reading.Attributes()) {
@@ -299,7 +298,7 @@ std::vector<const char*> AttributesFor(const Context& c, std::size_t depth)
 
 json Completion(Request& r)
 {
-    const std::size_t offset = r.text.OffsetOf(PositionAt(r, r.params), r.encoding);
+    const std::size_t offset = r.text.OffsetOf(PositionAt(r.params), r.encoding);
     const std::string& bytes = r.text.Text();
     const Context c = ContextAt(bytes, offset);
     json items = json::array();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "channel/DocumentWalk.h"
+
 namespace chtypes {
 namespace lsp {
 
@@ -224,12 +226,9 @@ Context ContextAt(std::string_view text, std::size_t offset)
         }
         if (!tag.selfClosing) {
             Context::Open open;
-            open.name = std::string(text.substr(at + 1, tag.nameEnd - at - 1));
             for (const AttributeSpan& a : tag.attributes)
-                if (text.substr(a.name, a.nameEnd - a.name) == "hasclassify") {
-                    open.hasHasClassify = true;
+                if (text.substr(a.name, a.nameEnd - a.name) == Channel::Doc::kHasClassifyAttribute)
                     open.hasClassify = std::string(text.substr(a.value, a.valueEnd - a.value));
-                }
             context.open.push_back(open);
         }
         at = tag.end;

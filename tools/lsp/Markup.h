@@ -46,9 +46,7 @@ bool EndTagName(std::string_view text, std::size_t start, std::size_t& from, std
 // Where the cursor stands, for completion.
 struct Context {
     struct Open {
-        std::string name;
         std::string hasClassify; // its value as written; empty when absent
-        bool hasHasClassify = false;
     };
     std::vector<Open> open; // the elements the cursor is inside, outermost first
     enum class Where { Content, ElementName, InTag, AttributeValue, Elsewhere } where = Where::Content;
