@@ -32,8 +32,9 @@ Reason ReadNamedPipe(const PathChar* path, std::string& bytes)
     if (fd < 0)
         return Reason::CannotOpen;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
-        const bool directory = S_ISDIR(status.st_mode);
+    const bool statted = ::fstat(fd, &status) == 0;
+    if (!statted || !S_ISFIFO(status.st_mode)) {
+        const bool directory = statted && S_ISDIR(status.st_mode);
         ::close(fd);
         return directory ? Reason::Directory : Reason::NotRegular;
     }

@@ -7,6 +7,7 @@
 #endif
 #include "host/MSStringEx.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -138,7 +139,7 @@ wchar_t* Decode(const char* text, int codePage, int length)
     // decoder or a copy. Text that is not, or is long, goes the general way
     // from where this pass stopped; one that starts with another byte does
     // not take the pass at all.
-    const std::size_t limit = length > 0 ? static_cast<std::size_t>(length) : kStackUnits;
+    const std::size_t limit = length > 0 ? std::min(static_cast<std::size_t>(length), kStackUnits) : kStackUnits;
     std::size_t ascii = 0;
     if (s[0] < 0x80) {
         while (ascii < limit && s[ascii] != 0 && s[ascii] < 0x80)
