@@ -25,7 +25,7 @@ cd "$root"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "$prog: installing packages needs root or sudo" >&2; exit 1; }
+    command -v sudo >/dev/null || die "installing packages needs root or sudo"
     as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
@@ -124,11 +124,11 @@ synopses=$(for f in "${debs[@]}"; do dpkg-deb --field "$f" Description | head -n
 [ "$(sort -u <<<"$synopses" | wc -l)" -eq ${#debs[@]} ] \
     || { echo "$prog: packages share a synopsis:" >&2; echo "$synopses" >&2; exit 1; }
 # The sample is in channeltype-data, Architecture: all, and nowhere else.
-data_deb=${debs[1]}
-[ "$(dpkg-deb --field "$data_deb" Architecture)" = all ] || { echo "$prog: channeltype-data is not Architecture: all" >&2; exit 1; }
+data_deb=$(find_debs "$build/packages" "$new_version" channeltype-data)
+[ "$(dpkg-deb --field "$data_deb" Architecture)" = all ] || die "channeltype-data is not Architecture: all"
 for f in "${debs[@]}"; do
     if ships "$f" "$sample"; then
-        [ "$f" = "$data_deb" ] || { echo "$prog: ${f##*/} ships $sample" >&2; exit 1; }
+        [ "$f" = "$data_deb" ] || die "${f##*/} ships $sample"
     elif [ "$f" = "$data_deb" ]; then
         echo "$prog: channeltype-data lacks $sample" >&2
         exit 1
@@ -166,7 +166,7 @@ trap cleanup EXIT
 "${as_root[@]}" "${apt_get[@]}" install -y -qq --no-install-recommends "${debs[@]}" >"$work/apt-install.log" 2>&1 \
     || { cat "$work/apt-install.log"; exit 1; }
 expect_installed "$new_version" "${packages[@]}"
-[ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || { echo "$prog: $sample is not channeltype-data's" >&2; exit 1; }
+[ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || die "$sample is not channeltype-data's"
 
 # Nothing under /usr carries a RUNPATH or RPATH.
 step "checking RUNPATH"
@@ -192,7 +192,7 @@ step "client with find_package against /usr"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/client-cmake.log" \
     || { cat "$work/client-cmake.log"; exit 1; }
 grep -F 'ChannelType 1' "$work/client-cmake.log"
-grep -qF "from /usr/lib/" "$work/client-cmake.log" || { echo "$prog: find_package did not find the package in /usr/lib" >&2; exit 1; }
+grep -qF "from /usr/lib/" "$work/client-cmake.log" || die "find_package did not find the package in /usr/lib"
 cmake --build "$work/client-cmake" >/dev/null
 "${clean_env[@]}" "$work/client-cmake/channeltype_client" /usr
 
@@ -217,14 +217,14 @@ bash -c 'source /usr/share/bash-completion/completions/chtypes && complete -p ch
 step "purging the packages"
 "${as_root[@]}" "${apt_get[@]}" purge -y -qq "${packages[@]}" >"$work/apt-purge.log" 2>&1 \
     || { cat "$work/apt-purge.log"; exit 1; }
-[ -z "$(installed_ours)" ] || { echo "$prog: still installed: $(installed_ours)" >&2; exit 1; }
+[ -z "$(installed_ours)" ] || die "still installed: $(installed_ours)"
 compare_usr "after the purge"
 
 # --- Upgrade from 1.0.0 -----------------------------------------------------------
 
 step "building the packages of $old_version (commit ${old_commit:0:7})"
 git cat-file -e "$old_commit^{commit}" 2>/dev/null \
-    || { echo "$prog: commit $old_commit is not in this repository's history" >&2; exit 1; }
+    || die "commit $old_commit is not in this repository's history"
 old_dir=$(mktemp -d)
 git archive --format=tar "$old_commit" | tar -x -C "$old_dir"
 # Only what the packages need: the library, the tool, no tests, no API reference.
@@ -234,12 +234,12 @@ git archive --format=tar "$old_commit" | tar -x -C "$old_dir"
 list=$(find_debs "$old_dir/build/package/packages" "$old_version" "${old_packages[@]}")
 mapfile -t old_debs <<<"$list"
 ships "${old_debs[0]}" "$sample" \
-    || { echo "$prog: the $old_version libchanneltype1 does not ship $sample: nothing moves" >&2; exit 1; }
+    || die "the $old_version libchanneltype1 does not ship $sample: nothing moves"
 
 step "installing $old_version with dpkg -i"
 "${as_root[@]}" dpkg -i "${old_debs[@]}" >"$work/dpkg-old.log" 2>&1 || { cat "$work/dpkg-old.log"; exit 1; }
 expect_installed "$old_version" "${old_packages[@]}"
-[ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${old_version%-*}" ] || { echo "$prog: chtypes is not ${old_version%-*}" >&2; exit 1; }
+[ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${old_version%-*}" ] || die "chtypes is not ${old_version%-*}"
 
 # channeltype-data first: it is unpacked while the old libchanneltype1 still
 # owns the sample, so the file passes over by its Replaces, and its Breaks
@@ -257,20 +257,20 @@ if grep -qiE 'trying to overwrite|conflict|warning' "$work/dpkg-upgrade.log"; th
     exit 1
 fi
 expect_installed "$new_version" "${packages[@]}"
-[ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || { echo "$prog: $sample is not channeltype-data's after the upgrade" >&2; exit 1; }
-! grep -qxF "$sample" <<<"$(dpkg -L libchanneltype1)" || { echo "$prog: libchanneltype1 still lists $sample" >&2; exit 1; }
+[ "$(dpkg-query -S "$sample" | cut -d: -f1)" = channeltype-data ] || die "$sample is not channeltype-data's after the upgrade"
+! grep -qxF "$sample" <<<"$(dpkg -L libchanneltype1)" || die "libchanneltype1 still lists $sample"
 
 step "the upgraded library loads the sample"
-[ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${new_version%-*}" ] || { echo "$prog: chtypes is not ${new_version%-*}" >&2; exit 1; }
+[ "$("${clean_env[@]}" chtypes --version)" = "chtypes ${new_version%-*}" ] || die "chtypes is not ${new_version%-*}"
 "${clean_env[@]}" chtypes >"$work/list-upgraded.txt"
 diff -u tests/tool/golden/sample-list.txt "$work/list-upgraded.txt"
 "${clean_env[@]}" "$work/client-cmake/channeltype_client" /usr
 
 step "removing, then purging, the upgraded packages"
 "${as_root[@]}" dpkg -r "${packages[@]}" >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dpkg-remove.log"; exit 1; }
-[ ! -e "$sample" ] || { echo "$prog: $sample is left after the removal" >&2; exit 1; }
+[ ! -e "$sample" ] || die "$sample is left after the removal"
 "${as_root[@]}" dpkg -P "${packages[@]}" >"$work/dpkg-purge.log" 2>&1 || { cat "$work/dpkg-purge.log"; exit 1; }
-[ -z "$(installed_ours)" ] || { echo "$prog: still known to dpkg: $(installed_ours)" >&2; exit 1; }
+[ -z "$(installed_ours)" ] || die "still known to dpkg: $(installed_ours)"
 compare_usr "after the upgrade and purge"
 
 trap - EXIT

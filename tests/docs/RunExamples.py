@@ -150,7 +150,7 @@ def run_file(path, source, build, known_presets, builds=False):
             "CHANNELTYPE_SOURCE": source,
         }
     )
-    ran = 0
+    ran = checked = 0
     try:
         for line, info, body in blocks(text):
             where = f"{path}:{line}"
@@ -183,7 +183,7 @@ def run_file(path, source, build, known_presets, builds=False):
                     if why:
                         failures.append(f"{where}: {command}: {why}")
                     if not builds:
-                        ran += 1
+                        checked += 1
                         continue
                     if "manual" in flags:
                         print(f"not run: {where}: $ {command} (manual: the text says why)")
@@ -225,7 +225,7 @@ def run_file(path, source, build, known_presets, builds=False):
                     )
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    return ran, failures
+    return ran, checked, failures
 
 
 def main():
@@ -246,14 +246,16 @@ def main():
         str(p) for p in Path(source, "docs").glob("*.md")
     )
     known_presets = presets(source)
-    total, failures = 0, []
+    total, names, failures = 0, 0, []
     for path in files:
-        ran, failed = run_file(path, source, build, known_presets, builds)
+        ran, checked, failed = run_file(path, source, build, known_presets, builds)
         total += ran
+        names += checked
         failures += failed
     for failure in failures:
         print("FAIL: " + failure)
-    print(f"{total} commands in {len(files)} files, {len(failures)} failures")
+    checked_text = f", {names} build commands checked by name (run by --builds)" if names else ""
+    print(f"{total} commands run in {len(files)} files{checked_text}, {len(failures)} failures")
     return 1 if failures or total == 0 else 0
 
 

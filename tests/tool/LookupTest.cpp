@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Sample, ChtypesLookup,
         LookupCase{{"bogus"}, 2, "", "chtypes: error: "}, LookupCase{{"--bogus"}, 2, "", "chtypes: error: "},
         LookupCase{{"check"}, 2, "", "chtypes: error: "},
         LookupCase{{"--json", "name", "1"}, 2, "", "chtypes: error: --json applies to list only"},
-        LookupCase{{"--version"}, 0, "chtypes 1.1.0\n", ""}),
+        LookupCase{{"--version"}, 0, "chtypes " CHTYPES_VERSION "\n", ""}),
     [](const testing::TestParamInfo<LookupCase>& info) {
         // The position, then the arguments: test documents by their file name.
         std::string name = std::to_string(info.index);
