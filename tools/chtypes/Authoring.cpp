@@ -113,7 +113,7 @@ int Authoring::RunExport(const std::string& fileOption)
 int Authoring::RunImport()
 {
     const Input input = FileInput(importFile_);
-    const std::string shown = Channel::Escape::Bare(input.shown);
+    const std::string& shown = input.shown; // escaped already
     Channel::Doc::PreparedText text;
     const Channel::DataFile::Reason reason = ReadInput(input, text);
     if (reason != Channel::DataFile::Reason::None) {
@@ -152,7 +152,7 @@ int Authoring::RunDiff()
     DocumentLines lines[2];
     DiffSide sides[2];
     for (int k = 0; k < 2; ++k) {
-        sides[k].shown = Channel::Escape::Bare(documents[k].input.shown);
+        sides[k].shown = documents[k].input.shown; // escaped already
         if (changes.empty() || diffLookups_)
             continue;
         if (ReadDocumentLines(texts[k], lines[k])

@@ -180,10 +180,4 @@ std::string ReasonText(Reason reason)
     return entry ? std::string("cannot read: ") + entry->text : "cannot read";
 }
 
-std::string ReasonCode(Reason)
-{
-    // One kind for every reason: the message says which.
-    return KindOf(Report::CannotRead).code;
-}
-
 } // namespace chtypes

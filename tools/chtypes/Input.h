@@ -86,9 +86,6 @@ bool LoadDocument(Document& document);
 // "cannot read: ..." for a reason other than None.
 std::string ReasonText(Channel::DataFile::Reason reason);
 
-// The stable code of that report ("read-not-found", ...).
-std::string ReasonCode(Channel::DataFile::Reason reason);
-
 } // namespace chtypes
 
 #endif

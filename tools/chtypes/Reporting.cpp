@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "chtypes/Terminal.h"
+#include "services/ReportKinds.h"
 #include "services/Reports.h"
 
 namespace chtypes {
@@ -11,8 +12,9 @@ namespace chtypes {
 CheckResult ReadFailure(Channel::DataFile::Reason reason)
 {
     CheckResult result;
+    // One kind for every reason: the message says which.
     const Diagnostic diagnostic{
-        Diagnostic::Error, 0, 0, result.messages.Copy(ReasonText(reason)), result.messages.Copy(ReasonCode(reason))};
+        SeverityOf(Report::CannotRead), 0, 0, result.messages.Copy(ReasonText(reason)), CodeOf(Report::CannotRead)};
     result.diagnostics.push_back(diagnostic);
     return result;
 }

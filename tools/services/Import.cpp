@@ -49,10 +49,9 @@ public:
     {
         ImportReport report;
         report.kind = kind;
-        report.warning = SeverityOf(kind) == Diagnostic::Warning;
         report.path = path;
         report.message = message;
-        if (!report.warning)
+        if (SeverityOf(kind) == Diagnostic::Error)
             ++errors_;
         reports_.push_back(std::move(report));
     }
@@ -348,7 +347,7 @@ private:
 bool ImportResult::Failed() const
 {
     for (const ImportReport& report : reports)
-        if (!report.warning)
+        if (SeverityOf(report.kind) == Diagnostic::Error)
             return true;
     return false;
 }
@@ -431,7 +430,7 @@ std::string FormatImportReport(const std::string& file, const ImportReport& repo
     line += ": ";
     if (!report.path.empty())
         line += Channel::Escape::Bare(report.path) + ": ";
-    line += report.warning ? "warning: " : "error: ";
+    line += SeverityOf(report.kind) == Diagnostic::Warning ? "warning: " : "error: ";
     return line + Channel::Escape::Bare(report.message) + " [" + std::string(CodeOf(report.kind)) + "]";
 }
 

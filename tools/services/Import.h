@@ -12,8 +12,7 @@
 namespace chtypes {
 
 struct ImportReport {
-    Report kind = Report::ImportNotJson; // its code, from the table of report kinds
-    bool warning = false;                // the kind's severity
+    Report kind = Report::ImportNotJson; // its code and severity, from the table of report kinds
     std::string path; // JSON path of the value, "mainTypes[3].groups[0].name"; empty for the whole input
     int line = 0;     // for text that is not JSON: where the parser stopped (1-based)
     int column = 0;
