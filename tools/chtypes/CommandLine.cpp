@@ -117,10 +117,7 @@ void Compare(const CLI::App& app, const std::string& command, std::vector<std::s
     for (const std::string& name : positionals)
         parsed += (parsed.empty() ? "" : " ") + name;
     if (const CommandRow* row = FindCommand(command))
-        for (const ArgumentRow& argument : row->arguments) {
-            const std::string word = argument.name + (argument.repeated ? "..." : "");
-            table += (table.empty() ? "" : " ") + (argument.optional ? "[" + word + "]" : word);
-        }
+        table = ArgumentsText(*row);
     if (parsed != table)
         differences.push_back(
             shown + ": arguments \"" + parsed + "\" on the command line, \"" + table + "\" in the table");

@@ -248,15 +248,22 @@ std::string CommandsText(const OptionRow& option)
     return Joined(names);
 }
 
+std::string ArgumentsText(const CommandRow& command)
+{
+    std::string text;
+    for (const ArgumentRow& argument : command.arguments) {
+        const std::string word = argument.name + (argument.repeated ? "..." : "");
+        text += (text.empty() ? "" : " ") + (argument.optional ? "[" + word + "]" : word);
+    }
+    return text;
+}
+
 std::string UsageLine(const CommandRow& command)
 {
     std::string line = "chtypes [OPTIONS]";
     line += command.name.empty() ? " [COMMAND]" : " " + command.name;
-    for (const ArgumentRow& argument : command.arguments) {
-        const std::string word = argument.name + (argument.repeated ? "..." : "");
-        line += " " + (argument.optional ? "[" + word + "]" : word);
-    }
-    return line;
+    const std::string arguments = ArgumentsText(command);
+    return arguments.empty() ? line : line + " " + arguments;
 }
 
 std::string HelpText(const std::string& name)

@@ -78,6 +78,10 @@ std::vector<std::string> NamesOf(const OptionRow& option);
 // usage error and the help.
 std::string CommandsText(const OptionRow& option);
 
+// A command's arguments as its usage line shows them: "OLD NEW", "[FILE]",
+// "FILE...".
+std::string ArgumentsText(const CommandRow& command);
+
 // The usage line: "chtypes diff [OPTIONS] OLD NEW".
 std::string UsageLine(const CommandRow& command);
 

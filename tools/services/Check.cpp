@@ -24,12 +24,6 @@ namespace Doc = Channel::Doc;
 
 namespace {
 
-// "<name>" of a tag's name, as an excerpt.
-std::string Tag(std::string_view name, const char* open)
-{
-    return open + std::string(Head(name)) + Closing(name, ">");
-}
-
 // TinyXML's reason for a parse error, or, for an end tag that it found
 // wrong, which element is open and where it began: "</Grop> closes <Group>
 // opened at 10:5", "the text ends inside <type> opened at 2:3".

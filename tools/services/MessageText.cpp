@@ -47,8 +47,12 @@ std::string Quote(const std::string& text)
 
 std::string ElementName(const TiXmlElement& element)
 {
-    const std::string_view name = element.Value();
-    return "<" + std::string(Head(name)) + Closing(name, ">");
+    return Tag(element.Value(), "<");
+}
+
+std::string Tag(std::string_view name, const char* open)
+{
+    return open + std::string(Head(name)) + Closing(name, ">");
 }
 
 std::string Hex(unsigned byte)

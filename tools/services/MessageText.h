@@ -30,6 +30,8 @@ std::string Quote(const std::string& text);
 
 // "<name>", the name as an excerpt.
 std::string ElementName(const TiXmlElement& element);
+// The same of a tag's name after `open` ("<" or "</"): "</Grop>".
+std::string Tag(std::string_view name, const char* open);
 
 // "0xC8", of the low 8 bits.
 std::string Hex(unsigned byte);
