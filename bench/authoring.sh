@@ -55,7 +55,7 @@ run() {
         # diff exits 1 when the documents differ.
         [[ $rc -eq 1 && $2 == diff ]] || { cat "$out.log" >&2; return 1; }
     }
-    awk '/^(summary|totals):/ { print $2; exit }' "$out"
+    callgrind_total "$out"
 }
 
 # Instructions of LoadTypeList of each document given, added up (the
@@ -66,7 +66,7 @@ loads() {
         out="$doc.load.out"
         valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" "$probe" load "$doc" \
             >"$out.log" 2>&1 || { cat "$out.log" >&2; return 1; }
-        sum=$((sum + $(awk '/^(summary|totals):/ { print $2; exit }' "$out")))
+        sum=$((sum + $(callgrind_total "$out")))
     done
     echo "$sum"
 }

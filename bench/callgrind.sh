@@ -251,7 +251,7 @@ if section check; then
         local doc=$1 out=$2
         valgrind --tool=callgrind --callgrind-out-file="$out" "$chtypes" check "$doc" >"$out.reports" 2>"$out.log" \
             || [[ $? == 1 ]] || { cat "$out.log" >&2; return 1; }
-        awk '/^(summary|totals):/ { print $2; exit }' "$out"
+        total "$out" "chtypes check $doc"
     }
     echo
     echo "chtypes check FILE (whole command, reports to a file) against LoadTypeList (file helper)"
@@ -319,7 +319,7 @@ if section list; then
         # stderr and the status stays 0.
         valgrind --tool=callgrind --callgrind-out-file="$out" "$chtypes" --file "$doc" list >"$out.tree" 2>"$out.log" \
             || { cat "$out.log" >&2; exit 1; }
-        list=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+        list=$(total "$out" "chtypes list $doc")
         load=$(load_count "$doc" "$work/load-list-$shape-10.out")
         printf '  %-22s %10s %10s %14s %14s %8s %14s %14s\n' "$shape 10 MB" "$(stat -c %s "$doc")" \
             "$(stat -c %s "$out.tree")" "$list" "$load" "$(ratio "$list" "$load")" \

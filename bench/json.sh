@@ -40,7 +40,7 @@ command -v valgrind >/dev/null || { echo "json.sh: valgrind is not installed" >&
 [[ -x $tool ]] || { echo "json.sh: no chtypes at $tool (build the release preset)" >&2; exit 1; }
 bench_work_dir "$keep"
 
-total() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
+total() { callgrind_total "$1"; }
 # Inclusive instructions of the first function whose name contains $2.
 inclusive() {
     callgrind_annotate --inclusive=yes "$1" 2>/dev/null \

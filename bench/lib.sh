@@ -8,6 +8,8 @@
 #                         is empty, to a temporary folder removed on exit
 #   ratio A B             A / B to three decimals; "-" when B is 0
 #   bench_usage SCRIPT    prints SCRIPT's header comment (its --help)
+#   callgrind_total OUT   the total instruction count of callgrind's file OUT;
+#                         fails, naming OUT, when it holds none
 
 bench_work_dir() {
     if [[ -n $1 ]]; then
@@ -17,6 +19,13 @@ bench_work_dir() {
         work=$(mktemp -d)
         trap 'rm -rf "$work"' EXIT
     fi
+}
+
+callgrind_total() {
+    local figure
+    figure=$(awk '/^(summary|totals):/ { print $2; exit }' "$1")
+    [[ $figure =~ ^[0-9]+$ ]] || { echo "${0##*/}: no instruction count in $1" >&2; return 1; }
+    echo "$figure"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }

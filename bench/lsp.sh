@@ -39,10 +39,10 @@ bench_work_dir "$keep"
 "$gen" sized 1 classified "$work/doc1.xml"
 valgrind --tool=callgrind --callgrind-out-file="$work/lsp.out" --toggle-collect='chtypes::lsp::Serve*' \
     "$session" "$work/doc1.xml" 5 >"$work/lsp.txt" 2>"$work/lsp.log" || { cat "$work/lsp.log" >&2; exit 1; }
-server=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/lsp.out")
+server=$(callgrind_total "$work/lsp.out")
 valgrind --tool=callgrind --callgrind-out-file="$work/check.out" "$chtypes" check "$work/doc1.xml" \
     >"$work/check.txt" 2>"$work/check.log" || [[ $? == 1 ]] || { cat "$work/check.log" >&2; exit 1; }
-check=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/check.out")
+check=$(callgrind_total "$work/check.out")
 six=$((check * 6))
 echo "Instructions (callgrind Ir), valgrind $(valgrind --version | sed 's/valgrind-//')"
 echo "  1 MB document ($(stat -c %s "$work/doc1.xml") bytes): $(head -n 1 "$work/lsp.txt")"

@@ -231,15 +231,36 @@ bool SkipsOrCuts(Report report)
     }
 }
 
+namespace {
+
+// The number of a code "CTddd"; -1 for any other text.
+int CodeNumber(std::string_view code)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (code.size() != 5 || code[0] != 'C' || code[1] != 'T' || !digit(code[2]) || !digit(code[3]) || !digit(code[4]))
+        return -1;
+    return (code[2] - '0') * 100 + (code[3] - '0') * 10 + (code[4] - '0');
+}
+
+} // namespace
+
 int SkippedOrCut(const CheckResult& result)
 {
-    int count = 0;
-    for (const Diagnostic& d : result.diagnostics)
+    // Whether each code SkipsOrCuts, by its number: a check dense with
+    // reports makes hundreds of thousands, and a search of the table for
+    // each costs as much as a good part of the load.
+    static const std::array<bool, 1000> kByNumber = [] {
+        std::array<bool, 1000> byNumber{};
         for (std::size_t i = 0; i < kReportCount; ++i)
-            if (kReportCodes[i] == d.code) {
-                count += SkipsOrCuts(static_cast<Report>(i)) ? 1 : 0;
-                break;
-            }
+            byNumber[static_cast<std::size_t>(CodeNumber(kReportCodes[i]))] = SkipsOrCuts(static_cast<Report>(i));
+        return byNumber;
+    }();
+    int count = 0;
+    for (const Diagnostic& d : result.diagnostics) {
+        const int number = CodeNumber(d.code);
+        if (number >= 0 && kByNumber[static_cast<std::size_t>(number)])
+            ++count;
+    }
     return count;
 }
 
