@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -274,7 +273,9 @@ void Position(const std::string& text, std::size_t offset, int& line, int& colum
 // The path of every member that an object holds a second time: the parsed
 // value keeps only one of them. A SAX reader of text that parses, which
 // Json::sax_parse drives (a parser callback would do, but nlohmann::json's
-// costs time quadratic in the length of an array of objects).
+// costs time quadratic in the length of an array of objects). It keeps only
+// where it stands and the names of the open objects' members, and makes a
+// path only for a duplicate: a catalogue has hundreds of thousands of values.
 class Members {
 public:
     using Number = Json::number_integer_t;
@@ -296,8 +297,11 @@ public:
     {
         Frame& object = frames_.back();
         object.key = name;
-        if (!object.keys.insert(name).second)
-            duplicates.emplace_back(Checker::Join(object.path, name), name);
+        const auto first = names_.begin() + static_cast<std::ptrdiff_t>(object.names);
+        if (std::find(first, names_.end(), name) != names_.end())
+            duplicates.emplace_back(Checker::Join(PathOfTop(), name), name);
+        else
+            names_.push_back(name);
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
@@ -307,39 +311,41 @@ public:
 private:
     struct Frame {
         bool array;
-        std::size_t next;
-        std::string path;
-        std::string key;
-        std::unordered_set<std::string> keys;
+        std::size_t values; // an array's values begun so far
+        std::size_t names;  // where an object's member names start in names_
+        std::string key;    // an object's member being read
     };
 
-    // The path of the value that starts now; in an array it takes the next
-    // index.
-    std::string NextPath()
+    // The path of the innermost open value: each frame names the value in it
+    // that is open, an array's by its index, an object's by its member.
+    std::string PathOfTop() const
     {
-        if (frames_.empty())
-            return std::string();
-        Frame& top = frames_.back();
-        return top.array ? Checker::Index(top.path, top.next++) : Checker::Join(top.path, top.key);
+        std::string path;
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+            path = frames_[i].array ? Checker::Index(path, frames_[i].values - 1) : Checker::Join(path, frames_[i].key);
+        return path;
     }
     bool Scalar()
     {
         if (!frames_.empty() && frames_.back().array)
-            ++frames_.back().next;
+            ++frames_.back().values;
         return true;
     }
     bool Open(bool array)
     {
-        frames_.push_back(Frame{array, 0, NextPath(), {}, {}});
+        Scalar(); // a value of the frame it opens in
+        frames_.push_back(Frame{array, 0, names_.size(), {}});
         return true;
     }
     bool Close()
     {
+        names_.resize(frames_.back().names);
         frames_.pop_back();
         return true;
     }
 
     std::vector<Frame> frames_;
+    std::vector<std::string> names_; // the member names of the open objects, innermost last
 };
 
 } // namespace
