@@ -270,29 +270,34 @@ void Position(const std::string& text, std::size_t offset, int& line, int& colum
     column = static_cast<int>(offset - lineStart) + 1;
 }
 
-// The path of every member that an object holds a second time: the parsed
-// value keeps only one of them. A SAX reader of text that parses, which
-// Json::sax_parse drives (a parser callback would do, but nlohmann::json's
-// costs time quadratic in the length of an array of objects). It keeps only
-// where it stands and the names of the open objects' members, and makes a
-// path only for a duplicate: a catalogue has hundreds of thousands of values.
+// The parsed value, and the path of every member that an object holds a
+// second time (the value keeps only one of them): nlohmann::json's own SAX
+// reader of a document, which Json::parse uses, with a look at each member's
+// name on the way, in the one pass over the text. (A parser callback would
+// do, but nlohmann::json's costs time quadratic in the length of an array of
+// objects.) It keeps only where it stands and the names of the open
+// objects' members, and makes a path only for a duplicate: a catalogue has
+// hundreds of thousands of values.
 class Members {
 public:
     using Number = Json::number_integer_t;
     using Unsigned = Json::number_unsigned_t;
     using Float = Json::number_float_t;
 
-    bool null() { return Scalar(); }
-    bool boolean(bool) { return Scalar(); }
-    bool number_integer(Number) { return Scalar(); }
-    bool number_unsigned(Unsigned) { return Scalar(); }
-    bool number_float(Float, const std::string&) { return Scalar(); }
-    bool string(std::string&) { return Scalar(); }
-    bool binary(Json::binary_t&) { return Scalar(); }
-    bool start_object(std::size_t) { return Open(false); }
-    bool start_array(std::size_t) { return Open(true); }
-    bool end_object() { return Close(); }
-    bool end_array() { return Close(); }
+    // Throws what Json::parse throws for text that does not parse.
+    explicit Members(Json& document) : dom_(document) {}
+
+    bool null() { return Scalar() && dom_.null(); }
+    bool boolean(bool value) { return Scalar() && dom_.boolean(value); }
+    bool number_integer(Number value) { return Scalar() && dom_.number_integer(value); }
+    bool number_unsigned(Unsigned value) { return Scalar() && dom_.number_unsigned(value); }
+    bool number_float(Float value, const std::string& text) { return Scalar() && dom_.number_float(value, text); }
+    bool string(std::string& value) { return Scalar() && dom_.string(value); }
+    bool binary(Json::binary_t& value) { return Scalar() && dom_.binary(value); }
+    bool start_object(std::size_t size) { return Open(false) && dom_.start_object(size); }
+    bool start_array(std::size_t size) { return Open(true) && dom_.start_array(size); }
+    bool end_object() { return Close() && dom_.end_object(); }
+    bool end_array() { return Close() && dom_.end_array(); }
     bool key(std::string& name)
     {
         Frame& object = frames_.back();
@@ -302,9 +307,12 @@ public:
             duplicates.emplace_back(Checker::Join(PathOfTop(), name), name);
         else
             names_.push_back(name);
-        return true;
+        return dom_.key(name);
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    template <class Exception> bool parse_error(std::size_t position, const std::string& token, const Exception& e)
+    {
+        return dom_.parse_error(position, token, e);
+    }
 
     std::vector<std::pair<std::string, std::string>> duplicates; // path, member
 
@@ -344,6 +352,7 @@ private:
         return true;
     }
 
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
     std::vector<Frame> frames_;
     std::vector<std::string> names_; // the member names of the open objects, innermost last
 };
@@ -373,8 +382,9 @@ ImportResult ImportCatalogue(const std::string& text)
         return result;
     }
     Json document;
+    Members members(document);
     try {
-        document = Json::parse(text);
+        Json::sax_parse(text, &members);
     } catch (const Json::parse_error& e) {
         ImportReport report;
         // The parser's byte is the one it stopped at, counted from 1.
@@ -403,8 +413,6 @@ ImportResult ImportCatalogue(const std::string& text)
         return result;
     }
 
-    Members members;
-    Json::sax_parse(text, &members);
     Checker check(result.reports);
     for (const auto& duplicate : members.duplicates)
         check.Add(Report::ImportDuplicateMember, duplicate.first,
