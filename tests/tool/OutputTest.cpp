@@ -148,11 +148,13 @@ TEST_F(ChtypesOutput, FifoIsWrittenThroughToItsReader)
         close(fd);
     });
     const ToolRun run = Export(fifo);
-    // Should the tool not open the FIFO, this lets the reader end.
+    // Should the tool not open the FIFO, a writer that comes and goes lets
+    // the reader end; it is gone before the join, or a reader still reading
+    // would wait for its end for ever.
     const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    reader.join();
     if (unblock >= 0)
         close(unblock);
+    reader.join();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(received, m_document);
     EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
