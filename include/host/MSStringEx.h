@@ -9,11 +9,15 @@
 /// Wide-character string of the host application (stand-in).
 ///
 /// A value class exactly one pointer wide with no virtual members. Its text
-/// is an immutable, reference-counted block shared by copies: copying and
-/// copy assignment only take a reference, and every operation that gives a
-/// string new text gives it a new block. The empty string holds no block.
-/// The count is atomic, so copies may be made and destroyed on different
-/// threads; a single string object is still not to be changed concurrently.
+/// is an immutable block, and every operation that gives a string new text
+/// gives it a new block. The empty string holds no block. A copy gets a
+/// block of its own, so strings share nothing and copies may be made, used
+/// and destroyed on different threads; a single string object is still not
+/// to be changed while another thread uses it. While a load is in progress
+/// on a thread (from CTvrDataFileHelper::GetVoidceChannelTypePath until the
+/// string it returned is destroyed) copies made on that thread share their
+/// source's block instead; the loader's working copies are gone before the
+/// path is.
 /// Narrow text is decoded as UTF-8 into UTF-32 (32-bit wchar_t) or UTF-16
 /// (16-bit wchar_t); invalid or truncated sequences become U+FFFD.
 ///
@@ -29,7 +33,8 @@ public:
 
     /// The empty string. Allocates nothing and throws nothing.
     CHANNELTYPE_HOST_API CMSStringEx();
-    /// Shares the other string's text; allocates nothing, throws nothing.
+    /// Copies the other string's text (shares it during a load).
+    /// Throws std::bad_alloc.
     CHANNELTYPE_HOST_API CMSStringEx(const CMSStringEx& other);
 
     /// Builds the wide form of narrow text.
@@ -44,8 +49,9 @@ public:
     /// Releases this string's share of its text.
     CHANNELTYPE_HOST_API ~CMSStringEx();
 
-    /// Shares the other string's text and returns this string; allocates
-    /// nothing, throws nothing. Self-assignment leaves the string unchanged.
+    /// Copies the other string's text (shares it during a load) and returns
+    /// this string. Self-assignment leaves the string unchanged.
+    /// Throws std::bad_alloc, leaving the string as it was.
     CHANNELTYPE_HOST_API CMSStringEx& operator=(const CMSStringEx& other);
     /// Copies the text and returns this string; a null pointer gives the
     /// empty string. The argument may point into this string's own text.
@@ -56,12 +62,13 @@ public:
     CHANNELTYPE_HOST_API CMSStringEx& operator=(const char* text);
 
     /// Zero-terminated wide text; the empty string gives L"", never null.
-    /// Copies of a string give the same pointer, since they share the text.
+    /// The pointer stays valid until the string is changed or destroyed.
     CHANNELTYPE_HOST_API operator const wchar_t*() const;
 
 private:
-    // The first character of a shared text block, whose header (the
-    // reference count) sits just before it; null for the empty string.
+    // The first character of a text block, whose header (the count of
+    // strings sharing it during a load) sits just before it; null for the
+    // empty string.
     wchar_t* m_pData;
 };
 

@@ -27,6 +27,9 @@ public:
     ///      libdir such as lib/x86_64-linux-gnu is handled.
     ///
     /// The path is not checked for existence (beyond the Windows choice).
+    /// The loader is this function's caller: the returned string marks a load
+    /// in progress on the calling thread until it is destroyed (see
+    /// CMSStringEx), so it is kept no longer than the load.
     /// Throws std::bad_alloc.
     CHANNELTYPE_HOST_API static CMSStringEx GetVoidceChannelTypePath();
 

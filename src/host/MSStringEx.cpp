@@ -17,6 +17,11 @@
 #include <string.h> // strnlen, which is POSIX, not <cstring>  NOLINT(modernize-deprecated-headers)
 
 #include "base/Utf8.h"
+#include "host/LoadScope.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
 
 #if defined(CHANNELTYPE_HOST_COUNT_STRINGS)
 #  include <atomic>
@@ -46,13 +51,16 @@ const wchar_t kEmptyText[1] = {L'\0'};
 // block of their exact size: one allocation and no shrinking.
 constexpr std::size_t kStackUnits = 1024;
 
-// --- Shared text blocks -------------------------------------------------------
+// --- Text blocks ----------------------------------------------------------------
 //
 // One malloc block per text: the header, then the zero-terminated characters.
 // A string points at the characters. The text of a block never changes once
-// it is built, so copies share it and only the count changes. The count is a
-// plain integer updated through the GCC atomic builtins (also MinGW's and
-// clang's), which keeps the header trivially copyable so that a block may be
+// it is built. Outside a load every string has a block of its own, so
+// strings that callers may use on different threads at once share nothing.
+// Inside a load (LoadScope.h) copies on the loading thread share their
+// source's block under a plain count: the loader appends copies of working
+// records that it destroys at once, and sharing spares a block for each
+// name copied. The header stays trivially copyable, so a block may be
 // shrunk with realloc while it has its only owner.
 
 struct BlockHeader {
@@ -61,7 +69,6 @@ struct BlockHeader {
     std::ptrdiff_t refs;
 };
 static_assert(sizeof(BlockHeader) % alignof(wchar_t) == 0, "the characters must be aligned where the header ends");
-static_assert(__atomic_always_lock_free(sizeof(std::ptrdiff_t), nullptr), "the reference count must be lock-free");
 
 inline wchar_t* TextOf(void* block)
 {
@@ -72,6 +79,66 @@ inline BlockHeader* HeaderOf(wchar_t* text)
 {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(text) - sizeof(BlockHeader));
 }
+
+// --- The load in progress on this thread -------------------------------------
+//
+// The text of the path string that opened it, or null. One slot per thread,
+// read and written by its own thread only.
+
+#if defined(_WIN32)
+// A slot of the system's thread-local storage: MinGW's thread_local is
+// emulated with a lock on each thread's first use. Without a slot (none
+// left) no load is ever open and every copy is made in full.
+class LoadSlot {
+public:
+    LoadSlot() : m_index(TlsAlloc()) {}
+    ~LoadSlot()
+    {
+        if (m_index != TLS_OUT_OF_INDEXES)
+            TlsFree(m_index);
+    }
+    LoadSlot(const LoadSlot&) = delete;
+    LoadSlot& operator=(const LoadSlot&) = delete;
+
+    wchar_t* Get() const
+    {
+        return m_index != TLS_OUT_OF_INDEXES ? static_cast<wchar_t*>(TlsGetValue(m_index)) : nullptr;
+    }
+    void Set(wchar_t* text) const
+    {
+        if (m_index != TLS_OUT_OF_INDEXES)
+            TlsSetValue(m_index, text);
+    }
+
+private:
+    DWORD m_index;
+};
+const LoadSlot g_loadSlot;
+
+inline wchar_t* LoadToken()
+{
+    return g_loadSlot.Get();
+}
+inline void SetLoadToken(wchar_t* text)
+{
+    g_loadSlot.Set(text);
+}
+#else
+// Initial-exec: one instruction a read, not a call per read.
+#  if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#  endif
+thread_local wchar_t* t_loadToken = nullptr;
+
+inline wchar_t* LoadToken()
+{
+    return t_loadToken;
+}
+inline void SetLoadToken(wchar_t* text)
+{
+    t_loadToken = text;
+}
+#endif
 
 // A new block with room for `units` wchar_t (terminator included) and one
 // reference; returns its characters. Throws std::bad_alloc.
@@ -95,25 +162,20 @@ wchar_t* Shrink(wchar_t* text, std::size_t units)
     return text;
 }
 
-// Takes one more reference to the text's block (none for the empty string).
-inline void Share(wchar_t* text)
-{
-    if (text != nullptr)
-        __atomic_fetch_add(&HeaderOf(text)->refs, 1, __ATOMIC_RELAXED);
-}
-
-// Drops one reference and frees the block with the last. A count of 1 seen
-// here is this string's own reference: no other string holds the block, and
-// none can take a reference but through this one, so it is freed without an
-// atomic decrement.
+// Drops one reference and frees the block with the last. The block of the
+// path that opened this thread's load closes the load as it goes.
 inline void Release(wchar_t* text)
 {
     if (text == nullptr)
         return;
     BlockHeader* header = HeaderOf(text);
-    if (__atomic_load_n(&header->refs, __ATOMIC_ACQUIRE) == 1
-        || __atomic_sub_fetch(&header->refs, 1, __ATOMIC_ACQ_REL) == 0)
-        std::free(header);
+    if (header->refs != 1) {
+        --header->refs;
+        return;
+    }
+    if (text == LoadToken())
+        SetLoadToken(nullptr);
+    std::free(header);
 }
 
 // A new block holding a copy of zero-terminated wide text; null for null or
@@ -126,6 +188,20 @@ wchar_t* Duplicate(const wchar_t* text)
     wchar_t* p = Allocate(n + 1);
     std::memcpy(p, text, (n + 1) * sizeof(wchar_t));
     return p;
+}
+
+// The text for a copy of a string holding `text`: the same block inside a
+// load, a block of its own otherwise; null for the empty string. Throws
+// std::bad_alloc outside a load.
+wchar_t* CopyOf(wchar_t* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    if (LoadToken() != nullptr) {
+        ++HeaderOf(text)->refs;
+        return text;
+    }
+    return Duplicate(text);
 }
 
 // A new block holding the wide form of narrow text; null when it is empty.
@@ -197,9 +273,8 @@ CMSStringEx::CMSStringEx() : m_pData(nullptr)
     CountUp();
 }
 
-CMSStringEx::CMSStringEx(const CMSStringEx& other) : m_pData(other.m_pData)
+CMSStringEx::CMSStringEx(const CMSStringEx& other) : m_pData(CopyOf(other.m_pData))
 {
-    Share(m_pData);
     CountUp();
 }
 
@@ -214,16 +289,16 @@ CMSStringEx::~CMSStringEx()
     CountDown();
 }
 
-// Copies of one text share its block, so assigning a string to itself or to
-// one of its copies changes nothing; otherwise the string takes a reference
-// to the other block and drops its own. Nothing here can fail.
+// Assigning a string to itself, or to a string that shares its block,
+// changes nothing. Otherwise the new text is made before the old one goes,
+// so a failed allocation leaves the string as it was.
 CMSStringEx& CMSStringEx::operator=(const CMSStringEx& other)
 {
     if (this == &other || other.m_pData == m_pData)
         return *this;
-    Share(other.m_pData);
+    wchar_t* p = CopyOf(other.m_pData);
     Release(m_pData);
-    m_pData = other.m_pData;
+    m_pData = p;
     return *this;
 }
 
@@ -249,4 +324,11 @@ CMSStringEx& CMSStringEx::operator=(const char* text)
 CMSStringEx::operator const wchar_t*() const
 {
     return m_pData != nullptr ? m_pData : kEmptyText;
+}
+
+void HostDetail::BeginLoad(const CMSStringEx& path)
+{
+    const wchar_t* text = path;
+    if (text != kEmptyText)
+        SetLoadToken(const_cast<wchar_t*>(text));
 }

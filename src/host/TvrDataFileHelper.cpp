@@ -16,6 +16,7 @@
 
 #include "base/DataFile.h"
 #include "base/PathBytes.h"
+#include "host/LoadScope.h"
 
 // Path of the document relative to the host module's directory; the build
 // passes the value that matches its install layout.
@@ -34,10 +35,12 @@ const wchar_t kVariable[] = L"CHANNELTYPE_DATA_FILE";
 // Anchor whose address identifies this module.
 void ModuleAnchor() {}
 
+// The path that GetVoidceChannelTypePath returns, which opens a load.
 CMSStringEx MakeString(const std::wstring& text)
 {
     CMSStringEx s;
     s = text.c_str();
+    HostDetail::BeginLoad(s);
     return s;
 }
 
@@ -111,11 +114,13 @@ const char kVariable[] = "CHANNELTYPE_DATA_FILE";
 // Anchor whose address identifies this module.
 void ModuleAnchor() {}
 
-// The wide form of path bytes, lossless.
+// The wide form of path bytes, lossless: the path that
+// GetVoidceChannelTypePath returns, which opens a load.
 CMSStringEx PathString(const std::string& bytes)
 {
     CMSStringEx s;
     s = PathBytes::ToWide(bytes).c_str();
+    HostDetail::BeginLoad(s);
     return s;
 }
 

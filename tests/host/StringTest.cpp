@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // CMSStringEx: decoding narrow text and value semantics.
 #include "host/MSStringEx.h"
+#include "host/TvrDataFileHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -296,7 +298,26 @@ TEST(StringValue, WideAssignmentKeepsItsOwnCopy)
     EXPECT_EQ(Text(s), L"client name");
 }
 
-// --- Sharing: copies hold one text until either is given new text ----------
+// --- Copies: a text of their own, shared only during a load -----------------
+
+// A load in progress on this thread while it lives: the helper's path, which
+// the loader holds from the start of a load to its end.
+class LoadInProgress {
+public:
+    LoadInProgress() : m_path(CTvrDataFileHelper::GetVoidceChannelTypePath()) {}
+
+private:
+    CMSStringEx m_path;
+};
+
+// Whether copies of a string made now share its text.
+bool CopiesShare()
+{
+    CMSStringEx source;
+    source = L"probe";
+    const CMSStringEx copy(source);
+    return static_cast<const wchar_t*>(copy) == static_cast<const wchar_t*>(source);
+}
 
 // Every way a string can be given new text.
 struct Change {
@@ -318,59 +339,105 @@ void PrintTo(const Change& c, std::ostream* os)
     *os << c.name;
 }
 
-class SharedChange : public testing::TestWithParam<Change> {};
+class CopyChange : public testing::TestWithParam<Change> {};
 
-TEST_P(SharedChange, ChangingEitherSideLeavesTheOther)
+// Outside a load a copy has a text of its own; inside one it shares the
+// source's. Either way, giving either side new text leaves the other.
+TEST_P(CopyChange, ChangingEitherSideLeavesTheOther)
 {
     const std::wstring text = L"shared \U0001F600 text";
-    for (bool changeSource : {true, false}) {
-        SCOPED_TRACE(changeSource ? "source changed" : "copy changed");
-        CMSStringEx source;
-        source = text.c_str();
-        CMSStringEx byConstruction(source);
-        CMSStringEx byAssignment;
-        byAssignment = L"old";
-        byAssignment = source;
-        // Copies share the text until one of them is given new text.
-        EXPECT_EQ(static_cast<const wchar_t*>(byConstruction), static_cast<const wchar_t*>(source));
-        EXPECT_EQ(static_cast<const wchar_t*>(byAssignment), static_cast<const wchar_t*>(source));
+    for (bool inLoad : {false, true}) {
+        std::optional<LoadInProgress> load;
+        if (inLoad)
+            load.emplace();
+        for (bool changeSource : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (inLoad ? "in a load, " : "outside a load, ")
+                                            << (changeSource ? "source changed" : "copy changed"));
+            CMSStringEx source;
+            source = text.c_str();
+            CMSStringEx byConstruction(source);
+            CMSStringEx byAssignment;
+            byAssignment = L"old";
+            byAssignment = source;
+            EXPECT_EQ(static_cast<const wchar_t*>(byConstruction) == static_cast<const wchar_t*>(source), inLoad);
+            EXPECT_EQ(static_cast<const wchar_t*>(byAssignment) == static_cast<const wchar_t*>(source), inLoad);
 
-        CMSStringEx& changed = changeSource ? source : byConstruction;
-        GetParam().apply(changed);
-        const std::wstring after = Text(changed);
-        EXPECT_NE(after, text);
-        EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
-        EXPECT_EQ(Text(byAssignment), text);
-        GetParam().apply(byAssignment);
-        EXPECT_EQ(Text(byAssignment), after);
-        EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
+            CMSStringEx& changed = changeSource ? source : byConstruction;
+            GetParam().apply(changed);
+            const std::wstring after = Text(changed);
+            EXPECT_NE(after, text);
+            EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
+            EXPECT_EQ(Text(byAssignment), text);
+            GetParam().apply(byAssignment);
+            EXPECT_EQ(Text(byAssignment), after);
+            EXPECT_EQ(Text(changeSource ? byConstruction : source), text);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SharedChange, testing::ValuesIn(kChanges),
+INSTANTIATE_TEST_SUITE_P(Table, CopyChange, testing::ValuesIn(kChanges),
     [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// The load is open from the helper's path function until the last string
+// holding the path's text is destroyed, on the thread that asked for it only.
+TEST(StringLoad, OpensWithThePathAndClosesWithItsLastHolder)
+{
+    EXPECT_FALSE(CopiesShare());
+    auto path = std::make_unique<CMSStringEx>(CTvrDataFileHelper::GetVoidceChannelTypePath());
+    EXPECT_TRUE(CopiesShare());
+
+    bool otherThreadShares = true;
+    std::thread([&otherThreadShares] { otherThreadShares = CopiesShare(); }).join();
+    EXPECT_FALSE(otherThreadShares);
+
+    CMSStringEx pathCopy(*path);
+    path.reset();
+    EXPECT_TRUE(CopiesShare()) << "a copy of the path still holds its text";
+    pathCopy = L"no longer the path";
+    EXPECT_FALSE(CopiesShare());
+
+    // A copy made during the load keeps its text once the load is over,
+    // and a copy of it made afterwards is a text of its own.
+    CMSStringEx kept;
+    {
+        LoadInProgress load;
+        CMSStringEx name("\xE5\xA4\xA7\xE5\x8E\x85", 0, 0);
+        kept = name;
+    }
+    EXPECT_EQ(Text(kept), L"\u5927\u5385");
+    const CMSStringEx later(kept);
+    EXPECT_NE(static_cast<const wchar_t*>(later), static_cast<const wchar_t*>(kept));
+    EXPECT_EQ(Text(later), L"\u5927\u5385");
+}
 
 TEST(StringSharing, CopiesOutliveEveryOtherHolderInAnyOrder)
 {
     // Destruction orders of five holders of one text: first to last, last to
-    // first, the original in the middle, and an interleaving.
+    // first, the original in the middle, and an interleaving; with copies of
+    // their own and with copies sharing the text during a load.
     const int orders[][5] = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 3, 0, 4, 2}};
-    for (const auto& order : orders) {
-        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3] << order[4]);
-        std::unique_ptr<CMSStringEx> holders[5];
-        holders[0] = std::make_unique<CMSStringEx>("\xE5\xA4\xA7\xE5\x8E\x85 lobby", 0, 0);
-        holders[1] = std::make_unique<CMSStringEx>(*holders[0]);
-        holders[2] = std::make_unique<CMSStringEx>(*holders[1]);
-        holders[3] = std::make_unique<CMSStringEx>();
-        *holders[3] = *holders[2];
-        holders[4] = std::make_unique<CMSStringEx>();
-        *holders[4] = L"other";
-        *holders[4] = *holders[0];
-        for (int i = 0; i < 5; ++i) {
-            holders[order[i]].reset();
-            for (const auto& h : holders) {
-                if (h) {
-                    EXPECT_EQ(Text(*h), L"\u5927\u5385 lobby");
+    for (bool inLoad : {false, true}) {
+        std::optional<LoadInProgress> load;
+        if (inLoad)
+            load.emplace();
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << (inLoad ? "in a load, " : "outside a load, ") << order[0] << order[1]
+                                            << order[2] << order[3] << order[4]);
+            std::unique_ptr<CMSStringEx> holders[5];
+            holders[0] = std::make_unique<CMSStringEx>("\xE5\xA4\xA7\xE5\x8E\x85 lobby", 0, 0);
+            holders[1] = std::make_unique<CMSStringEx>(*holders[0]);
+            holders[2] = std::make_unique<CMSStringEx>(*holders[1]);
+            holders[3] = std::make_unique<CMSStringEx>();
+            *holders[3] = *holders[2];
+            holders[4] = std::make_unique<CMSStringEx>();
+            *holders[4] = L"other";
+            *holders[4] = *holders[0];
+            for (int i = 0; i < 5; ++i) {
+                holders[order[i]].reset();
+                for (const auto& h : holders) {
+                    if (h) {
+                        EXPECT_EQ(Text(*h), L"\u5927\u5385 lobby");
+                    }
                 }
             }
         }
@@ -379,25 +446,31 @@ TEST(StringSharing, CopiesOutliveEveryOtherHolderInAnyOrder)
 
 TEST(StringSharing, AssigningAmongCopiesOfOneTextKeepsIt)
 {
-    auto original = std::make_unique<CMSStringEx>();
-    *original = L"one text";
-    CMSStringEx copy(*original);
-    CMSStringEx copyOfCopy(copy);
-    copy = *original;
-    *original = copyOfCopy;
-    copyOfCopy = copy;
-    const CMSStringEx& alias = copy;
-    copy = alias;
-    original.reset();
-    EXPECT_EQ(Text(copy), L"one text");
-    EXPECT_EQ(Text(copyOfCopy), L"one text");
-    copy = L"changed";
-    EXPECT_EQ(Text(copyOfCopy), L"one text");
+    for (bool inLoad : {false, true}) {
+        SCOPED_TRACE(inLoad ? "in a load" : "outside a load");
+        std::optional<LoadInProgress> load;
+        if (inLoad)
+            load.emplace();
+        auto original = std::make_unique<CMSStringEx>();
+        *original = L"one text";
+        CMSStringEx copy(*original);
+        CMSStringEx copyOfCopy(copy);
+        copy = *original;
+        *original = copyOfCopy;
+        copyOfCopy = copy;
+        const CMSStringEx& alias = copy;
+        copy = alias;
+        original.reset();
+        EXPECT_EQ(Text(copy), L"one text");
+        EXPECT_EQ(Text(copyOfCopy), L"one text");
+        copy = L"changed";
+        EXPECT_EQ(Text(copyOfCopy), L"one text");
+    }
 }
 
-// Run under the sanitizer build, this shows that the count survives copies
-// made and dropped on several threads at once: a lost update frees the text
-// early or never.
+// Copies of one string made and dropped on several threads at once. Under
+// ThreadSanitizer this shows that they share nothing that changes: the
+// strings keep no count that two threads could both write.
 TEST(StringSharing, CopiesAcrossThreadsKeepTheText)
 {
     CMSStringEx shared;

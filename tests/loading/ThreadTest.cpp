@@ -3,10 +3,13 @@
 // once. Under the tsan preset ThreadSanitizer reports any state that the
 // copies share and change without ordering; in every build the copies must
 // hold what the catalogue holds.
+#include <cstddef>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,44 @@ TEST(ThreadRecords, CopiesOfOneCatalogueOnTwoThreadsShareNothingThatChanges)
     EXPECT_EQ(mismatches[0], 0);
     EXPECT_EQ(mismatches[1], 0);
     EXPECT_EQ(Render(catalogue), expected);
+}
+
+// The load shares texts between its working records and the copies it
+// appends; once it returns, every name in the catalogue is a text of its
+// own, and so is every name of a copy.
+TEST(ThreadRecords, LoadedRecordsAndTheirCopiesHoldTextsOfTheirOwn)
+{
+#if defined(_WIN32)
+    _putenv_s("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT);
+#else
+    setenv("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT, 1);
+#endif
+    CChannelTypeConfigInfo catalogue;
+    ASSERT_TRUE(catalogue.LoadTypeList());
+    const CChannelTypeConfigInfo copy(catalogue);
+    std::set<const wchar_t*> texts;
+    std::size_t names = 0;
+    for (CChannelTypeConfigInfo* c : {&catalogue, const_cast<CChannelTypeConfigInfo*>(&copy)}) {
+        for (int m = 0; m < c->GetMainTypeCount(); ++m) {
+            CChannelMainType& mainType = *c->GetMainTypeByIndex(m);
+            std::vector<CChannelSubTypeGroup*> groups{mainType.GetSubTypeGroup()};
+            for (int g = 0; g < mainType.GetSubTypeGroupCount(); ++g)
+                groups.push_back(mainType.GetSubTypeGroup_ByIndex(g));
+            std::vector<const wchar_t*> held{mainType.GetTypeName()};
+            for (CChannelSubTypeGroup* group : groups) {
+                held.push_back(group->GetGroupName());
+                for (int s = 0; s < group->GetCount(); ++s)
+                    held.push_back(group->GetByIndex(s)->strSubTypeName);
+            }
+            for (const wchar_t* text : held) {
+                if (*text == L'\0')
+                    continue; // the empty name holds no text
+                ++names;
+                EXPECT_TRUE(texts.insert(text).second) << "two names hold one text";
+            }
+        }
+    }
+    EXPECT_GT(names, 2u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "channel/CatalogueAccess.h"
 #include "FailingAllocator.h"
+#include "host/TvrDataFileHelper.h"
 #include "RecordKinds.h"
 
 namespace {
@@ -53,10 +54,9 @@ template <typename Make, typename Op, typename Check> long SweepAllocationFailur
     }
 }
 
-// Copying a host string shares its text and allocates nothing, so an
-// operation swept here fails only where it needs new list storage; one that
-// fits in the storage it has shows no failure point at all. Each test checks
-// that some of its cases do fail.
+// Outside a load a host string's copy makes a text of its own, so an
+// operation swept here fails where it needs new list storage and where it
+// copies a name. Each test checks that some of its cases do fail.
 
 // --- The injection itself ---------------------------------------------------------
 
@@ -102,9 +102,9 @@ protected:
     }
 };
 
-// A name and a copy sharing its text.
-struct SharedName {
-    SharedName()
+// A name and a copy of it.
+struct NameAndCopy {
+    NameAndCopy()
     {
         name = L"old name";
         copy = name;
@@ -135,8 +135,8 @@ TEST_F(HostStringFailure, FailedTextAssignmentLeavesTheStringAndItsCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const long failures
-            = SweepAllocationFailures([] { return SharedName(); }, [&](SharedName& f) { c.assign(f.name); },
-                [](SharedName& f, long unreleased) {
+            = SweepAllocationFailures([] { return NameAndCopy(); }, [&](NameAndCopy& f) { c.assign(f.name); },
+                [](NameAndCopy& f, long unreleased) {
                     EXPECT_EQ(unreleased, 0);
                     EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
                     EXPECT_STREQ(static_cast<const wchar_t*>(f.copy), L"old name");
@@ -145,8 +145,37 @@ TEST_F(HostStringFailure, FailedTextAssignmentLeavesTheStringAndItsCopy)
     }
 }
 
-TEST_F(HostStringFailure, CopiesAllocateNothing)
+// A copy made outside a load fails at its text's allocation; the source,
+// and the target of an assignment, are then as they were.
+TEST_F(HostStringFailure, FailedCopyLeavesBothStrings)
 {
+    const long constructed = SweepAllocationFailures([] { return NameAndCopy(); },
+        [](NameAndCopy& f) { CMSStringEx copy(f.name); },
+        [](NameAndCopy& f, long unreleased) {
+            EXPECT_EQ(unreleased, 0);
+            EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
+        });
+    EXPECT_GT(constructed, 0);
+    const long assigned = SweepAllocationFailures(
+        [] {
+            NameAndCopy f;
+            f.copy = L"target";
+            return f;
+        },
+        [](NameAndCopy& f) { f.copy = f.name; },
+        [](NameAndCopy& f, long unreleased) {
+            EXPECT_EQ(unreleased, 0);
+            EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
+            EXPECT_STREQ(static_cast<const wchar_t*>(f.copy), L"target");
+        });
+    EXPECT_GT(assigned, 0);
+}
+
+// During a load (while the helper's path lives) copies on the loading thread
+// share their source's text: the loader's appended copies cost no block.
+TEST_F(HostStringFailure, CopiesDuringALoadAllocateNothing)
+{
+    const CMSStringEx path = CTvrDataFileHelper::GetVoidceChannelTypePath();
     CMSStringEx name;
     name = L"shared name";
     CMSStringEx other;

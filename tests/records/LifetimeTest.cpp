@@ -11,6 +11,7 @@
 
 #include "channel/CatalogueAccess.h"
 #include "FailingAllocator.h"
+#include "host/TvrDataFileHelper.h"
 #include "RecordViews.h"
 
 namespace {
@@ -136,25 +137,34 @@ TEST_F(ReleaseOrder, NameBlockIsFoundFromItsText)
     }
 }
 
-// Copies share a name's block: it goes with the last of them, in any order.
-TEST_F(ReleaseOrder, SharedNameBlockGoesWithItsLastOwner)
+// Copies made during a load share a name's block: it goes with the last of
+// them, in any order. Outside a load each copy's block goes with it alone.
+TEST_F(ReleaseOrder, NameBlockGoesWithItsLastOwner)
 {
-    for (int last = 0; last < 3; ++last) {
-        SCOPED_TRACE(testing::Message() << "copy " << last << " destroyed last");
-        std::optional<CMSStringEx> copies[3];
-        copies[0].emplace();
-        *copies[0] = L"shared";
-        copies[1].emplace(*copies[0]);
-        copies[2].emplace();
-        *copies[2] = *copies[1];
-        const Layout block{NameBlock(*copies[0])};
-        for (int i = 0; i < 3; ++i) {
-            if (i != last) {
-                EXPECT_EQ(Watched(ReleasesDuring([&] { copies[i].reset(); }), block), Layout{});
+    for (bool inLoad : {true, false}) {
+        std::optional<CMSStringEx> path;
+        if (inLoad)
+            path.emplace(CTvrDataFileHelper::GetVoidceChannelTypePath());
+        for (int last = 0; last < 3; ++last) {
+            SCOPED_TRACE(testing::Message() << (inLoad ? "in a load, " : "outside a load, ") << "copy " << last
+                                            << " destroyed last");
+            std::optional<CMSStringEx> copies[3];
+            copies[0].emplace();
+            *copies[0] = L"shared";
+            copies[1].emplace(*copies[0]);
+            copies[2].emplace();
+            *copies[2] = *copies[1];
+            const Layout blocks[3] = {Layout{NameBlock(*copies[0])}, Layout{NameBlock(*copies[1])},
+                Layout{NameBlock(*copies[2])}};
+            for (int i = 0; i < 3; ++i) {
+                if (i != last) {
+                    EXPECT_EQ(Watched(ReleasesDuring([&] { copies[i].reset(); }), blocks[i]),
+                        inLoad ? Layout{} : blocks[i]);
+                }
             }
+            EXPECT_STREQ(static_cast<const wchar_t*>(*copies[last]), L"shared");
+            EXPECT_EQ(Watched(ReleasesDuring([&] { copies[last].reset(); }), blocks[last]), blocks[last]);
         }
-        EXPECT_STREQ(static_cast<const wchar_t*>(*copies[last]), L"shared");
-        EXPECT_EQ(Watched(ReleasesDuring([&] { copies[last].reset(); }), block), block);
     }
 }
 

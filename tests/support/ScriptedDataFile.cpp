@@ -10,6 +10,7 @@
 #endif
 
 #include "ScriptedHost.h"
+#include "host/LoadScope.h"
 #include "host/StringCount.h"
 #include "host/TvrDataFileHelper.h"
 
@@ -105,6 +106,7 @@ CMSStringEx CTvrDataFileHelper::GetVoidceChannelTypePath()
         Fail();
     CMSStringEx path;
     path = s.path.c_str();
+    HostDetail::BeginLoad(path);
     return path;
 }
 
