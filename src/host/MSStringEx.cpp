@@ -192,8 +192,17 @@ wchar_t* Duplicate(const wchar_t* text)
 
 // The text for a copy of a string holding `text`: the same block inside a
 // load, a block of its own otherwise; null for the empty string. Throws
-// std::bad_alloc outside a load.
-wchar_t* CopyOf(wchar_t* text)
+// std::bad_alloc outside a load. The loader's copies take the first branch
+// only, so the other stays out of line.
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
+wchar_t* CopyOutsideLoad(const wchar_t* text)
+{
+    return Duplicate(text);
+}
+
+inline wchar_t* CopyOf(wchar_t* text)
 {
     if (text == nullptr)
         return nullptr;
@@ -201,7 +210,7 @@ wchar_t* CopyOf(wchar_t* text)
         ++HeaderOf(text)->refs;
         return text;
     }
-    return Duplicate(text);
+    return CopyOutsideLoad(text);
 }
 
 // A new block holding the wide form of narrow text; null when it is empty.
