@@ -64,7 +64,7 @@ typedef std::uint32_t ChannelULong;
 
 /// One sub-type: an id and a display name. Plain struct: read the fields.
 /// Copies, assignments and destruction run in the caller's code, through
-/// the host string's exported members (copies share the name's text).
+/// the host string's exported members (a copy holds a text of its own).
 struct stChannelSubType {
     /// Id 0 and an empty name. Throws nothing.
     CHANNELTYPE_API stChannelSubType();

@@ -13,6 +13,8 @@
 #include <tinyxml.h>
 
 #include "channel/ChannelTypeConfigInfo.h"
+#include "host/MSStringEx.h"
+#include "host/TvrDataFileHelper.h"
 
 #include "channel/CatalogueAccess.h"
 #include "channel/CatalogueBuilder.h"
@@ -23,7 +25,12 @@ namespace Doc {
 
 // Fills a catalogue, which starts empty, with the main types of one walk.
 // An exception from building a record leaves the main types appended
-// before it, as LoadTypeList does.
+// before it, as LoadTypeList does. Like LoadTypeList it holds the helper's
+// path while it builds, which marks a load on this thread: the names the
+// builder copies into the appended records share their blocks with the
+// working records instead of being copied again, and once the sink is gone
+// (its working records first, then the path) every name is the only holder
+// of its text. Copies of the catalogue's records are to be made after it.
 class TextCatalogue final : public WalkSink {
 public:
     explicit TextCatalogue(CChannelTypeConfigInfo& catalogue)
@@ -46,6 +53,7 @@ private:
         void operator()(const CChannelMainType& mainType) const { list->push_back(mainType); }
     };
 
+    const CMSStringEx m_loadMark{CTvrDataFileHelper::GetVoidceChannelTypePath()};
     std::vector<CChannelMainType>& m_list;
     CatalogueBuilder<Append> m_build;
 };
