@@ -128,7 +128,8 @@ inline void SetLoadToken(wchar_t* text)
 #  if defined(__GNUC__)
 __attribute__((tls_model("initial-exec")))
 #  endif
-thread_local wchar_t* t_loadToken = nullptr;
+thread_local wchar_t* t_loadToken
+    = nullptr;
 
 inline wchar_t* LoadToken()
 {
@@ -197,7 +198,8 @@ wchar_t* Duplicate(const wchar_t* text)
 #if defined(__GNUC__)
 __attribute__((noinline, cold))
 #endif
-wchar_t* CopyOutsideLoad(const wchar_t* text)
+wchar_t*
+CopyOutsideLoad(const wchar_t* text)
 {
     return Duplicate(text);
 }

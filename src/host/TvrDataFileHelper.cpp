@@ -118,8 +118,9 @@ void ModuleAnchor() {}
 // GetVoidceChannelTypePath returns, which opens a load.
 CMSStringEx PathString(const std::string& bytes)
 {
+    const std::wstring wide = PathBytes::ToWide(bytes);
     CMSStringEx s;
-    s = PathBytes::ToWide(bytes).c_str();
+    s = wide.c_str();
     HostDetail::BeginLoad(s);
     return s;
 }

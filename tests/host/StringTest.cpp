@@ -351,8 +351,8 @@ TEST_P(CopyChange, ChangingEitherSideLeavesTheOther)
         if (inLoad)
             load.emplace();
         for (bool changeSource : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (inLoad ? "in a load, " : "outside a load, ")
-                                            << (changeSource ? "source changed" : "copy changed"));
+            SCOPED_TRACE(testing::Message()
+                << (inLoad ? "in a load, " : "outside a load, ") << (changeSource ? "source changed" : "copy changed"));
             CMSStringEx source;
             source = text.c_str();
             CMSStringEx byConstruction(source);

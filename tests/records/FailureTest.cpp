@@ -149,12 +149,12 @@ TEST_F(HostStringFailure, FailedTextAssignmentLeavesTheStringAndItsCopy)
 // and the target of an assignment, are then as they were.
 TEST_F(HostStringFailure, FailedCopyLeavesBothStrings)
 {
-    const long constructed = SweepAllocationFailures([] { return NameAndCopy(); },
-        [](NameAndCopy& f) { CMSStringEx copy(f.name); },
-        [](NameAndCopy& f, long unreleased) {
-            EXPECT_EQ(unreleased, 0);
-            EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
-        });
+    const long constructed
+        = SweepAllocationFailures([] { return NameAndCopy(); }, [](NameAndCopy& f) { CMSStringEx copy(f.name); },
+            [](NameAndCopy& f, long unreleased) {
+                EXPECT_EQ(unreleased, 0);
+                EXPECT_STREQ(static_cast<const wchar_t*>(f.name), L"old name");
+            });
     EXPECT_GT(constructed, 0);
     const long assigned = SweepAllocationFailures(
         [] {

@@ -146,20 +146,20 @@ TEST_F(ReleaseOrder, NameBlockGoesWithItsLastOwner)
         if (inLoad)
             path.emplace(CTvrDataFileHelper::GetVoidceChannelTypePath());
         for (int last = 0; last < 3; ++last) {
-            SCOPED_TRACE(testing::Message() << (inLoad ? "in a load, " : "outside a load, ") << "copy " << last
-                                            << " destroyed last");
+            SCOPED_TRACE(testing::Message()
+                << (inLoad ? "in a load, " : "outside a load, ") << "copy " << last << " destroyed last");
             std::optional<CMSStringEx> copies[3];
             copies[0].emplace();
             *copies[0] = L"shared";
             copies[1].emplace(*copies[0]);
             copies[2].emplace();
             *copies[2] = *copies[1];
-            const Layout blocks[3] = {Layout{NameBlock(*copies[0])}, Layout{NameBlock(*copies[1])},
-                Layout{NameBlock(*copies[2])}};
+            const Layout blocks[3]
+                = {Layout{NameBlock(*copies[0])}, Layout{NameBlock(*copies[1])}, Layout{NameBlock(*copies[2])}};
             for (int i = 0; i < 3; ++i) {
                 if (i != last) {
-                    EXPECT_EQ(Watched(ReleasesDuring([&] { copies[i].reset(); }), blocks[i]),
-                        inLoad ? Layout{} : blocks[i]);
+                    EXPECT_EQ(
+                        Watched(ReleasesDuring([&] { copies[i].reset(); }), blocks[i]), inLoad ? Layout{} : blocks[i]);
                 }
             }
             EXPECT_STREQ(static_cast<const wchar_t*>(*copies[last]), L"shared");
