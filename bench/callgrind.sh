@@ -323,7 +323,7 @@ if section list; then
         load=$(load_count "$doc" "$work/load-list-$shape-10.out")
         printf '  %-22s %10s %10s %14s %14s %8s %14s %14s\n' "$shape 10 MB" "$(stat -c %s "$doc")" \
             "$(stat -c %s "$out.tree")" "$list" "$load" "$(ratio "$list" "$load")" \
-            "$(inclusive_prefix "$out" "chtypes::ReadAndCheck(")" "$(inclusive_prefix "$out" "chtypes::CatalogueTree")"
+            "$(inclusive_prefix "$out" "chtypes::ReadAndCheck(")" "$(inclusive_prefix "$out" "chtypes::WriteCatalogueTree(")"
         if (( annotate )); then
             callgrind_annotate --inclusive=yes "$out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
         fi

@@ -29,7 +29,8 @@ public:
     /// The path is not checked for existence (beyond the Windows choice).
     /// The loader is this function's caller: the returned string marks a load
     /// in progress on the calling thread until it is destroyed (see
-    /// CMSStringEx), so it is kept no longer than the load.
+    /// CMSStringEx), so it is kept no longer than the load and destroyed on
+    /// that thread. A later call on the thread starts a new mark.
     /// Throws std::bad_alloc.
     CHANNELTYPE_HOST_API static CMSStringEx GetVoidceChannelTypePath();
 
