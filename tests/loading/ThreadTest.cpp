@@ -56,15 +56,21 @@ int CopyAndDropRecords(CChannelTypeConfigInfo& catalogue, const std::string& exp
     return mismatches;
 }
 
-TEST(ThreadRecords, CopiesOfOneCatalogueOnTwoThreadsShareNothingThatChanges)
+// Loads the shipped sample through the shipped file helper.
+bool LoadSample(CChannelTypeConfigInfo& catalogue)
 {
 #if defined(_WIN32)
     _putenv_s("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT);
 #else
     setenv("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT, 1);
 #endif
+    return catalogue.LoadTypeList();
+}
+
+TEST(ThreadRecords, CopiesOfOneCatalogueOnTwoThreadsShareNothingThatChanges)
+{
     CChannelTypeConfigInfo catalogue;
-    ASSERT_TRUE(catalogue.LoadTypeList());
+    ASSERT_TRUE(LoadSample(catalogue));
     ASSERT_GT(catalogue.GetMainTypeCount(), 1);
     const std::string expected = Render(catalogue);
 
@@ -83,13 +89,8 @@ TEST(ThreadRecords, CopiesOfOneCatalogueOnTwoThreadsShareNothingThatChanges)
 // own, and so is every name of a copy.
 TEST(ThreadRecords, LoadedRecordsAndTheirCopiesHoldTextsOfTheirOwn)
 {
-#if defined(_WIN32)
-    _putenv_s("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT);
-#else
-    setenv("CHANNELTYPE_DATA_FILE", CHANNELTYPE_SAMPLE_DOCUMENT, 1);
-#endif
     CChannelTypeConfigInfo catalogue;
-    ASSERT_TRUE(catalogue.LoadTypeList());
+    ASSERT_TRUE(LoadSample(catalogue));
     const CChannelTypeConfigInfo copy(catalogue);
     std::set<const wchar_t*> texts;
     std::size_t names = 0;
