@@ -28,6 +28,14 @@
 #  include "host/StringCount.h"
 #endif
 
+#if defined(__GNUC__)
+#  define CHANNELTYPE_HOST_INITIAL_EXEC __attribute__((tls_model("initial-exec")))
+#  define CHANNELTYPE_HOST_NOINLINE __attribute__((noinline))
+#else
+#  define CHANNELTYPE_HOST_INITIAL_EXEC
+#  define CHANNELTYPE_HOST_NOINLINE
+#endif
+
 namespace {
 
 #if defined(CHANNELTYPE_HOST_COUNT_STRINGS)
@@ -125,11 +133,7 @@ inline void SetLoadToken(wchar_t* text)
 }
 #else
 // Initial-exec: one instruction a read, not a call per read.
-#  if defined(__GNUC__)
-__attribute__((tls_model("initial-exec")))
-#  endif
-thread_local wchar_t* t_loadToken
-    = nullptr;
+thread_local wchar_t* t_loadToken CHANNELTYPE_HOST_INITIAL_EXEC = nullptr;
 
 inline wchar_t* LoadToken()
 {
@@ -180,8 +184,9 @@ inline void Release(wchar_t* text)
 }
 
 // A new block holding a copy of zero-terminated wide text; null for null or
-// empty text.
-wchar_t* Duplicate(const wchar_t* text)
+// empty text. Out of line: a copy during a load, which takes a share
+// instead, then needs no stack frame of its own.
+CHANNELTYPE_HOST_NOINLINE wchar_t* Duplicate(const wchar_t* text)
 {
     if (text == nullptr || text[0] == L'\0')
         return nullptr;
@@ -193,17 +198,7 @@ wchar_t* Duplicate(const wchar_t* text)
 
 // The text for a copy of a string holding `text`: the same block inside a
 // load, a block of its own otherwise; null for the empty string. Throws
-// std::bad_alloc outside a load. The loader's copies take the first branch
-// only, so the other stays out of line.
-#if defined(__GNUC__)
-__attribute__((noinline, cold))
-#endif
-wchar_t*
-CopyOutsideLoad(const wchar_t* text)
-{
-    return Duplicate(text);
-}
-
+// std::bad_alloc outside a load.
 inline wchar_t* CopyOf(wchar_t* text)
 {
     if (text == nullptr)
@@ -212,7 +207,7 @@ inline wchar_t* CopyOf(wchar_t* text)
         ++HeaderOf(text)->refs;
         return text;
     }
-    return CopyOutsideLoad(text);
+    return Duplicate(text);
 }
 
 // A new block holding the wide form of narrow text; null when it is empty.
