@@ -161,6 +161,9 @@ void TestChtypes()
             what += " " + WinTool::Utf8(arg);
         const WinTool::Run redirected = WinTool::RunChtypes(args, work);
         Check(!redirected.out.empty() || !redirected.err.empty(), what + " prints to a file");
+        if (redirected.out.empty() && redirected.err.empty())
+            std::fprintf(g_log, "the redirected run printed nothing and ended with %#lx\n",
+                static_cast<unsigned long>(redirected.exitCode));
 
         const HANDLE screen = NewScreen();
         const DWORD code = WinTool::RunChtypesOn(screen, args, work);
