@@ -274,8 +274,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("the scan under another locale", other.shape.maxDepth, reference.shape.maxDepth);
         }
     }
-    if (reference.shape.maxDepth != scan.maxDepth || reference.shape.maxAttributes != scan.maxAttributes
-        || reference.shape.encoding != scan.encoding) {
+    // The scan without an observer reads the common start tags its own
+    // faster way; every figure and offset must be what the general reading
+    // (which an observer takes) finds.
+    const auto same = [](const ShapeScan& a, const ShapeScan& b) {
+        return a.maxDepth == b.maxDepth && a.maxAttributes == b.maxAttributes && a.depthOffset == b.depthOffset
+            && a.attributesOffset == b.attributesOffset && a.encoding == b.encoding
+            && a.encodingSource == b.encodingSource && a.encodingOffset == b.encodingOffset;
+    };
+    if (!same(reference.shape, scan)) {
         Fail("the scan with an observer", reference.shape.maxDepth, scan.maxDepth);
     }
     // Each one a numeric reference of the text, none where UTF-8 reading is
@@ -297,6 +304,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A stopping scan tells which limit the text passes first, and where.
     const ShapeScan stopping = Channel::Doc::ScanShape(text.data(), Channel::Doc::ScanMode::StopPastLimit);
+    ScanRecord observedStop;
+    observedStop.shape = Channel::Doc::ScanShape(text.data(), Channel::Doc::ScanMode::StopPastLimit, &observedStop);
+    if (!same(observedStop.shape, stopping)) {
+        Fail("the stopping scan with an observer", observedStop.shape.maxDepth, stopping.maxDepth);
+    }
     if (stopping.depthOffset != Channel::Doc::kNoOffset && stopping.attributesOffset != Channel::Doc::kNoOffset) {
         Fail("a stopping scan reporting both limits", 1, 0);
     }

@@ -44,7 +44,14 @@
 // characters go four bytes a round; the bytes that a UTF-8 lead byte covers
 // are stepped over unread (the terminator's position, found once with
 // strlen, tells whether they hold it); comments, CDATA sections and other
-// markup are searched for their end with memchr.
+// markup are searched for their end with memchr. Without an observer, start
+// tags of the common form (name="value" attributes, each after white space)
+// are read by a reading of their own that only this form takes, and that
+// falls back to the general one at anything else: a value's quote is found
+// sixteen bytes a round where no lead byte can cover it, and a tag whose
+// bytes, from the white space before it, are those of the last such tag up
+// to its first or a later value goes on from that value, since reading
+// those bytes depends on nothing else.
 #include "channel/ShapeScan.h"
 
 #include <cstdint>
@@ -55,6 +62,10 @@
 #  define CHANNELTYPE_SCAN_IN_CALLER_LOCALE 1
 #else
 #  define CHANNELTYPE_SCAN_IN_CALLER_LOCALE 0
+#endif
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
 #endif
 
 #include <tinyxml.h>
@@ -464,6 +475,21 @@ enum class Markup {
     Element      // '<' directly followed by a letter or '_'
 };
 
+// What the scan's start tags of the common form read, for those after them
+// to follow where their bytes are the same. Each entry tells how bytes that
+// a tag had led to a value: `start` its '<', with its name of `nameLength`
+// bytes and `firstValue` bytes up to its first value (0: none yet); and for
+// the next values, where the bytes after the value before began and how
+// many of them led to it. Every entry holds whatever tag it came from.
+struct SimpleTag {
+    static constexpr int kGaps = 2;
+    const Byte* start;
+    std::size_t nameLength;
+    std::size_t firstValue;
+    const Byte* gapStart[kGaps];
+    std::size_t gapLength[kGaps]; // 0: none yet
+};
+
 // --- The lexer -------------------------------------------------------------
 //
 // Every reading function takes the position of the construct it reads and
@@ -683,6 +709,135 @@ public:
         }
     }
 
+    // The start tag of the common form, read without a policy: '<', a name,
+    // then attributes each after white space as name="value" (no white
+    // space around the '=', no reference in the value), then white space
+    // and "/>" or '>'. Returns the position after the tag as StartTag
+    // would, with the same name, count and selfClosing; or null for any
+    // other form, which StartTag then reads. `p` points at a '<'.
+    //
+    // Sibling elements mostly start with the same bytes up to their first
+    // value (`<child id="`). Reading those bytes depends on nothing else,
+    // so where they are the bytes of `last` (the last tag read here), the
+    // tag goes on from its first value as that one did.
+    static constexpr int kStepsFirst = 6;
+
+    //
+    // A caller that knows the tag to start with the bytes of an earlier one
+    // passes that one's `firstValue` and name length as `known` (a
+    // `firstValue` of 0 knows nothing).
+    const Byte* SimpleStartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes,
+        bool& selfClosing, SimpleTag& last, const SimpleTag& known) const
+    {
+        const Class* const classes = Tables().classes;
+        const Step* const steps = Tables().doubleQuoted;
+        int count = 0;
+        // A value's characters by their steps, up to its quote; then the
+        // byte after that quote, or null where the value holds a reference,
+        // runs to the end or passes the limit.
+        const auto value = [this, steps, &count](const Byte* q) -> const Byte* {
+            Step step = steps[*q];
+            // A value that starts with a multi-byte character is mostly a
+            // short name, which its steps take faster: its first characters
+            // go by them, and only a longer one is searched for its quote.
+            if (step > 1) {
+                for (int i = 0; i < kStepsFirst && step > 0; ++i) {
+                    q += step;
+                    step = steps[*q];
+                }
+            }
+            const Byte* const quote = step > 0 ? QuoteAhead(q, steps) : nullptr;
+            if (quote != nullptr) {
+                q = quote;
+            } else {
+                while (step > 0) {
+                    q += step;
+                    step = steps[*q];
+                }
+                if (step != kStop || q > end_)
+                    return nullptr;
+            }
+            return ++count > kMaxAttributesPerElement ? nullptr : q + 1;
+        };
+        const Byte* q = nullptr;
+        int gaps = 0; // the values after the first read so far
+        if (known.firstValue != 0 || (last.firstValue != 0 && SharedPrefix(p, last.start) >= last.firstValue)) {
+            if (known.firstValue != 0) {
+                last.firstValue = known.firstValue;
+                last.nameLength = known.nameLength;
+            }
+            name = p + 1;
+            nameLength = last.nameLength;
+            last.start = p;
+            q = value(p + last.firstValue);
+            if (q == nullptr)
+                return nullptr;
+            // The values after it, as long as what leads to each is the same.
+            for (; gaps < SimpleTag::kGaps && last.gapLength[gaps] != 0
+                 && SharedPrefix(q, last.gapStart[gaps]) >= last.gapLength[gaps];
+                 ++gaps) {
+                last.gapStart[gaps] = q;
+                q = value(q + last.gapLength[gaps]);
+                if (q == nullptr)
+                    return nullptr;
+            }
+        } else {
+            if ((classes[p[1]] & kPlainNameStart) == 0)
+                return nullptr;
+            q = p + 2;
+            while ((classes[*q] & kNameChar) != 0)
+                ++q;
+            name = p + 1;
+            nameLength = static_cast<std::size_t>(q - name);
+            gaps = -1; // the first value is still to come
+        }
+        for (;;) {
+            const Byte* const gap = q;
+            Class bits = classes[*q];
+            if ((bits & kSpace) != 0) {
+                do
+                    bits = classes[*++q];
+                while ((bits & kSpace) != 0);
+                // An attribute's name; not 0xEF, which may start a mark that
+                // white space takes.
+                if ((bits & kPlainNameStart) != 0) {
+                    ++q;
+                    while ((classes[*q] & kNameChar) != 0)
+                        ++q;
+                    if (q[0] != '=' || q[1] != '"')
+                        return nullptr;
+                    q += 2;
+                    if (gaps < 0) {
+                        last.start = p;
+                        last.nameLength = nameLength;
+                        last.firstValue = static_cast<std::size_t>(q - p);
+                    } else if (gaps < SimpleTag::kGaps) {
+                        last.gapStart[gaps] = gap;
+                        last.gapLength[gaps] = static_cast<std::size_t>(q - gap);
+                    }
+                    ++gaps;
+                    q = value(q);
+                    if (q == nullptr)
+                        return nullptr;
+                    continue;
+                }
+            }
+            if ((bits & kGreater) != 0) {
+                selfClosing = false;
+                ++q;
+                break;
+            }
+            if ((bits & kSlash) != 0 && q[1] == '>') {
+                selfClosing = true;
+                q += 2;
+                break;
+            }
+            return nullptr;
+        }
+        attributes = count;
+        return q;
+    }
+
     // The end tag of the element whose name is `name` (`length` bytes: all
     // the name characters from its start on): "</", exactly that name, white
     // space, '>'. Without the name (deeper than the names kept) any end tag
@@ -781,6 +936,68 @@ private:
         return Attribute(p, bits, values);
     }
 
+    // The quote that ends a value whose characters start at `q`, found
+    // sixteen bytes a round: the first '"' or '&' from `q` on is a '"' that
+    // no lead byte before it can cover (none of the three bytes before it
+    // takes more bytes than lie between), so stepping from `q` by the
+    // characters' lengths lands on it. Null where it is not so, or where the
+    // rounds would pass the terminator: the steps decide then.
+    const Byte* QuoteAhead(const Byte* q, const Step* steps) const
+    {
+#if defined(__SSE2__)
+        const Byte* const start = q;
+        for (; end_ - q >= 16; q += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+            if (found == 0)
+                continue;
+            const Byte* const quote = q + __builtin_ctz(found);
+            if (*quote != '"')
+                return nullptr;
+            // The bytes before it in this round and the rounds before: only
+            // a lead byte (0x80 and up) may cover it.
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ((1u << (quote - q)) - 1u);
+            if ((high == 0 && q == start) || (steps[quote[-1]] <= 1 && steps[quote[-2]] <= 2 && steps[quote[-3]] <= 3))
+                return quote;
+            return nullptr;
+        }
+#else
+        (void)q;
+        (void)steps;
+#endif
+        return nullptr;
+    }
+
+public:
+    // How many of the first kBytes (16 or 32) bytes at `p` and at `other`
+    // (which is before `p`) are the same, up to the first that differs; 0
+    // where kBytes bytes from `p` would pass the terminator.
+    template <int kBytes = 16> std::size_t SharedPrefix(const Byte* p, const Byte* other) const
+    {
+        static_assert(kBytes == 16 || kBytes == 32, "one or two rounds");
+        if (end_ - p < kBytes)
+            return 0;
+#if defined(__SSE2__)
+        const auto same = [](const Byte* a, const Byte* b) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))));
+        };
+        std::uint32_t equal = same(p, other);
+        if (kBytes == 32 && equal == 0xFFFFu)
+            equal |= same(p + 16, other + 16) << 16;
+        const std::uint64_t differ = ~std::uint64_t{equal};
+        return static_cast<std::size_t>(__builtin_ctzll(differ));
+#else
+        std::size_t n = 0;
+        while (n < kBytes && p[n] == other[n])
+            ++n;
+        return n;
+#endif
+    }
+
+private:
     // The first byte from `p` (at most the terminator) on that is `c`, or
     // null if the text ends first.
     const Byte* Find(const Byte* p, Byte c) const
@@ -1026,17 +1243,36 @@ template <bool kUtf8> void ScanIn(ScanState& s)
     const Lexer<kUtf8> lexer(s.end, s.condense);
 #endif
     SkipValue skip;
+    SimpleTag lastSimple{};
+    // Where the last start tag of the common form that followed white space
+    // began its reading (`from`), and how far from there its '<' and its
+    // first value were. White space and such a tag are read the same way
+    // wherever their bytes are the same, so where the bytes that follow a
+    // construct are those up to that value, reading goes on from the value.
+    struct Follow {
+        const Byte* from;
+        std::size_t toTag;
+        std::size_t toValue;
+        std::size_t nameLength;
+    } follow{nullptr, 0, 0, 0};
+    const bool simpleTags = s.observer == nullptr;
     ShapeScan& shape = s.shape;
     const bool stopPastLimit = s.stopPastLimit;
     const Byte* p = s.p;
     int depth = s.depth;
     int maxDepth = shape.maxDepth;
     int maxAttributes = shape.maxAttributes;
-    const Byte* raw = p;
-    Class bits = 0; // the class of *p
-    p = lexer.SkipSpace(p, bits);
+    const Byte* raw = p; // where the white space before `p` began
+    Class bits = 0;      // the class of *p
     for (;;) {
-        if ((bits & kLess) == 0) {
+        SimpleTag known{};
+        bool element = false;
+        if (follow.toValue != 0 && lexer.template SharedPrefix<32>(raw, follow.from) >= follow.toValue) {
+            p = raw + follow.toTag;
+            known.firstValue = follow.toValue - follow.toTag;
+            known.nameLength = follow.nameLength;
+            element = true;
+        } else if (p = lexer.SkipSpace(raw, bits); (bits & kLess) == 0) {
             if ((bits & kTerminator) != 0 || depth == 0) {
                 p = nullptr; // text at top level ends the document, without error
                 break;
@@ -1055,48 +1291,7 @@ template <bool kUtf8> void ScanIn(ScanState& s)
         } else {
             const Markup markup = lexer.Classify(p);
             if (markup == Markup::Element) {
-                // The element joins the tree even when its start tag fails.
-                const Byte* const element = p;
-                const int level = depth + 1;
-                if (level > maxDepth) {
-                    maxDepth = level;
-                    // The first element past the limit is always a new
-                    // deepest one, and one level past it.
-                    if (level == kMaxNestingDepth + 1) {
-                        shape.depthOffset = static_cast<std::size_t>(element - s.text);
-                        if (stopPastLimit) {
-                            p = nullptr;
-                            break;
-                        }
-                    }
-                }
-                const Byte* name = nullptr;
-                std::size_t nameLength = 0;
-                int attributes = 0;
-                bool selfClosing = false;
-                if (s.observer == nullptr) {
-                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
-                } else {
-                    s.observed->SetUtf8(kUtf8);
-                    p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, *s.observed);
-                }
-                if (attributes > maxAttributes) {
-                    maxAttributes = attributes;
-                    // The first element past the limit is a new maximum.
-                    if (attributes > kMaxAttributesPerElement && shape.attributesOffset == kNoOffset) {
-                        shape.attributesOffset = static_cast<std::size_t>(element - s.text);
-                        if (stopPastLimit) {
-                            p = nullptr;
-                            break;
-                        }
-                    }
-                }
-                if (p != nullptr && !selfClosing) {
-                    if (level <= kKeptNames) {
-                        s.names[level - 1] = OpenName{name, nameLength};
-                    }
-                    depth = level;
-                }
+                element = true;
             } else if (markup == Markup::Comment) {
                 p = lexer.Comment(p);
             } else if (markup == Markup::Declaration) {
@@ -1121,11 +1316,66 @@ template <bool kUtf8> void ScanIn(ScanState& s)
                 p = lexer.Unknown(p);
             }
         }
+        if (element) {
+            // The element joins the tree even when its start tag fails.
+            const Byte* const at = p;
+            const int level = depth + 1;
+            if (level > maxDepth) {
+                maxDepth = level;
+                // The first element past the limit is always a new
+                // deepest one, and one level past it.
+                if (level == kMaxNestingDepth + 1) {
+                    shape.depthOffset = static_cast<std::size_t>(at - s.text);
+                    if (stopPastLimit) {
+                        p = nullptr;
+                        break;
+                    }
+                }
+            }
+            const Byte* name = nullptr;
+            std::size_t nameLength = 0;
+            int attributes = 0;
+            bool selfClosing = false;
+            const Byte* simple = nullptr;
+            if (simpleTags) {
+                simple = lexer.SimpleStartTag(p, name, nameLength, attributes, selfClosing, lastSimple, known);
+                // A tag read in full whose first value its own bytes found.
+                if (simple != nullptr && known.firstValue == 0 && lastSimple.start == at
+                    && lastSimple.firstValue != 0) {
+                    const std::size_t toTag = static_cast<std::size_t>(at - raw);
+                    follow = Follow{raw, toTag, toTag + lastSimple.firstValue, lastSimple.nameLength};
+                }
+            }
+            if (simple != nullptr) {
+                p = simple;
+            } else if (simpleTags) {
+                p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, skip);
+            } else {
+                s.observed->SetUtf8(kUtf8);
+                p = lexer.StartTag(p, name, nameLength, attributes, selfClosing, stopPastLimit, *s.observed);
+            }
+            if (attributes > maxAttributes) {
+                maxAttributes = attributes;
+                // The first element past the limit is a new maximum.
+                if (attributes > kMaxAttributesPerElement && shape.attributesOffset == kNoOffset) {
+                    shape.attributesOffset = static_cast<std::size_t>(at - s.text);
+                    if (stopPastLimit) {
+                        p = nullptr;
+                        break;
+                    }
+                }
+            }
+            if (p != nullptr && !selfClosing) {
+                if (level <= kKeptNames) {
+                    s.names[level - 1] = OpenName{name, nameLength};
+                }
+                depth = level;
+            }
+        }
         if (p == nullptr) {
             break;
         }
         raw = p;
-        p = lexer.SkipSpace(p, bits);
     }
     s.p = p;
     s.depth = depth;

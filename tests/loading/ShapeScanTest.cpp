@@ -814,6 +814,8 @@ void ExpectMatchesTinyXml(const std::string& text)
     const ShapeScan observed = ScanShape(buffer.data(), ScanMode::Whole, &log);
     EXPECT_EQ(observed.maxDepth, scan.maxDepth);
     EXPECT_EQ(observed.maxAttributes, scan.maxAttributes);
+    EXPECT_EQ(observed.depthOffset, scan.depthOffset);
+    EXPECT_EQ(observed.attributesOffset, scan.attributesOffset);
     EXPECT_EQ(observed.encoding, scan.encoding);
     std::size_t previous = 0;
     for (const CutReference& cut : log.cuts) {
@@ -847,6 +849,84 @@ void ExpectMatchesTinyXml(const std::string& text)
             EXPECT_LT(fault.attribute, values.size()) << Shown(text);
         }
     }
+}
+
+// Start tags of the common form are read a faster way, and one that starts
+// with the bytes of the one before it (white space included, up to its
+// first or second value) goes on from there. Each variant below follows
+// siblings of that form and differs from them where the faster reading
+// must notice: the figures are TinyXML's, and those of the general reading.
+TEST(ShapeDifferential, SiblingsReadAlikeOnlyWhereTheirBytesAre)
+{
+    const std::string sibling = "\n    <child id=\"100\" name=\"one\"/>";
+    const char* const kVariants[] = {
+        "\n    <child id=\"101\" name=\"two\"/>",
+        "\n    <child id=\"1\" name=\"\"/>",
+        "\n    <child id=\"\" name=\"x\"/>",
+        "\n    <child id=\"123456789012345678901234567890\" name=\"long\"/>",
+        "\n    <child id=\"&#x\"/><child><child>x;\" name=\"hidden\"/>",
+        "\n    <child id=\"1&amp;\" name=\"ref\"/>",
+        "\n    <child id=\"&bogus;\" name=\"ref\"/>",
+        "\n    <child id=\"\xC3\"><child><child>\" name=\"covered\"/>",
+        "\n    <child id=\"10\xE4\" name=\"\"><x>\" z=\"1\"/>",
+        "\n    <child id=\"10\xF0\x9F\x98\" a=\"1\"><b>\"/>",
+        "\n    <child id=\"1\"  name=\"two spaces\"/>",
+        "\n    <child id=\"1\"\tname=\"tab\"/>",
+        "\n    <child id=\"1\"name=\"no space\"/>",
+        "\n    <child id=\"1\" name =\"space before =\"/>",
+        "\n    <child id=\"1\" name= \"space after =\"/>",
+        "\n    <child id=\"1\" name='single'/>",
+        "\n    <child id=\"1\" name=bare/>",
+        "\n    <child id=\"1\" nam=\"shorter name\"/>",
+        "\n    <child id=\"1\" names=\"longer name\"/>",
+        "\n    <child id=\"1\" \xEF\xBB\xBFname=\"mark\"/>",
+        "\n    <child id=\"1\" \xEF\xBF\xBE=\"a mark, then no name\"/><a><b/></a>",
+        "\n    <child id=\"1\" name=\"open\">",
+        "\n    <child id=\"1\" name=\"open\"><child id=\"2\" name=\"in\"><child id=\"3\" name=\"in\">",
+        "\n    <child id=\"1\" name=\"x\" extra=\"1\" more=\"2\"/>",
+        "\n    <child id=\"1\" name=\"x\" / >",
+        "\n    <child id=\"1\" name=\"x\"",
+        "\n    <childe id=\"1\" name=\"x\"/>",
+        "\n    <chil id=\"1\" name=\"x\"/>",
+        "\n     <child id=\"1\" name=\"one more space\"/>",
+        "\n\t<child id=\"1\" name=\"tab\"/>",
+        "\n    </r><child id=\"1\" name=\"after the end\"/>",
+        "\n    <!-- <child id=\"1\" name=\"x\"> -->",
+        "\n    <child id=\"1\" name=\"\xE4\xB8\xAD\xE6\x96\x87\"/>",
+        "\n    <child id=\"1\" name=\"\xE4\xB8\"/><b><c>\"/>",
+        // Texts that read on as the siblings do, with other figures, from
+        // where a sibling's first or second value would start.
+        "\n    <ch a=\"1\"> <d><e>\" n=\"q\"/>",
+        "\n     <ch a=\"1\"><d><e>\" n=\"q\"/>",
+        "\n    <child id=\"1\" na/><x>\" q=\"1\"/>",
+    };
+    for (const char* variant : kVariants) {
+        for (const char* encoding : {"UTF-8", "ISO-8859-1"}) {
+            std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<r>";
+            for (int i = 0; i < 3; ++i) {
+                text += sibling;
+            }
+            text += variant;
+            for (int i = 0; i < 3; ++i) {
+                text += sibling;
+            }
+            text += "\n</r>\n<!-- room for the reading ahead after the last element -->\n";
+            SCOPED_TRACE(std::string(encoding) + ": " + Shown(variant));
+            ExpectMatchesTinyXml(text);
+        }
+    }
+
+    // A long run of siblings that each open a level: the levels, the
+    // limit and its offset are counted as without following.
+    std::string deep = "<?xml version=\"1.0\"?>\n<r>";
+    for (int i = 0; i < kMaxNestingDepth + 8; ++i) {
+        deep += "\n<child id=\"" + std::to_string(i) + "\" name=\"n\">";
+    }
+    deep += "\n<!-- room for the reading ahead after the last element -->\n";
+    ExpectMatchesTinyXml(deep);
+    const ShapeScan scan = Scan(deep);
+    EXPECT_EQ(scan.maxDepth, kMaxNestingDepth + 9);
+    EXPECT_EQ(scan.depthOffset, deep.find("<child id=\"" + std::to_string(kMaxNestingDepth - 1) + "\""));
 }
 
 TEST(ShapeDifferential, MatchesTinyXmlOnGeneratedDocuments)
