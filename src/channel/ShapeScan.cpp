@@ -724,10 +724,16 @@ public:
 
     //
     // A caller that knows the tag to start with the bytes of an earlier one
-    // passes that one's `firstValue` and name length as `known` (a
-    // `firstValue` of 0 knows nothing).
+    // passes what that one's bytes led to as `known`.
+    struct Known {
+        std::size_t firstValue;  // the offset of its first value (0: nothing is known)
+        std::size_t nameLength;  // its name's length
+        std::size_t secondValue; // the offset of its second value, where the first one is
+                                 // known to be read (0: it is not)
+    };
+
     const Byte* SimpleStartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes,
-        bool& selfClosing, SimpleTag& last, const SimpleTag& known) const
+        bool& selfClosing, SimpleTag& last, const Known& known) const
     {
         const Class* const classes = Tables().classes;
         const Step* const steps = Tables().doubleQuoted;
@@ -740,7 +746,10 @@ public:
             // A value that starts with a multi-byte character is mostly a
             // short name, which its steps take faster: its first characters
             // go by them, and only a longer one is searched for its quote.
-            if (step > 1) {
+            // (Those steps cannot pass the terminator, which lies further
+            // than they go; a character that the terminator cuts short ends
+            // the text, and no byte after it is read.)
+            if (step > 1 && end_ - q > 4 * kStepsFirst) {
                 for (int i = 0; i < kStepsFirst && step > 0; ++i) {
                     q += step;
                     step = steps[*q];
@@ -752,9 +761,11 @@ public:
             } else {
                 while (step > 0) {
                     q += step;
+                    if (q > end_)
+                        return nullptr;
                     step = steps[*q];
                 }
-                if (step != kStop || q > end_)
+                if (step != kStop)
                     return nullptr;
             }
             return ++count > kMaxAttributesPerElement ? nullptr : q + 1;
@@ -769,7 +780,13 @@ public:
             name = p + 1;
             nameLength = last.nameLength;
             last.start = p;
-            q = value(p + last.firstValue);
+            if (known.secondValue != 0) {
+                count = 1;
+                gaps = 1;
+                q = value(p + known.secondValue);
+            } else {
+                q = value(p + last.firstValue);
+            }
             if (q == nullptr)
                 return nullptr;
             // The values after it, as long as what leads to each is the same.
@@ -995,6 +1012,47 @@ public:
             ++n;
         return n;
 #endif
+    }
+
+    // True when the bytes at `p` are those at `other` (which is before
+    // `p`) at the positions of `same` (bit i: byte i), and at those of
+    // `hole` each a character of one byte that ends no value and starts no
+    // reference (not '"', '&', 0x80 and up); compared over `rounds` (2 to
+    // 4) rounds of sixteen bytes. False where they would pass the
+    // terminator.
+    bool SameAroundPlainHole(
+        const Byte* p, const Byte* other, std::size_t rounds, std::uint64_t same, std::uint64_t hole) const
+    {
+        if (static_cast<std::size_t>(end_ - p) < 16 * rounds)
+            return false;
+#if defined(__SSE2__)
+        std::uint64_t differ = 0;
+        std::uint64_t odd = 0;
+        const auto round = [p, other, &differ, &odd](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + at));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, before)));
+            const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes,
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))))));
+            differ |= std::uint64_t{~equal & 0xFFFFu} << at;
+            odd |= std::uint64_t{special} << at;
+        };
+        round(0);
+        round(16);
+        if (rounds > 2) {
+            round(32);
+            if (rounds > 3)
+                round(48);
+        }
+#else
+        std::uint64_t differ = 0;
+        std::uint64_t odd = 0;
+        for (std::size_t i = 0; i < 16 * rounds; ++i) {
+            differ |= std::uint64_t{p[i] != other[i]} << i;
+            odd |= std::uint64_t{p[i] >= 0x80 || p[i] == '"' || p[i] == '&'} << i;
+        }
+#endif
+        return ((differ & same) | (odd & hole)) == 0;
     }
 
 private:
@@ -1233,6 +1291,57 @@ struct ScanState {
 #endif
 };
 
+// Where the last start tag of the common form that followed white space
+// began its reading (`from`), and how far from there its '<' and its
+// first value were. White space and such a tag are read the same way
+// wherever their bytes are the same, so where the bytes that follow a
+// construct are those up to that value, reading goes on from the value.
+// Where its second value starts within 64 bytes of `from`, a text that
+// differs only in the first value, and there holds only characters of one
+// byte, goes on from the second.
+struct Follow {
+    const Byte* from;
+    std::size_t toTag;
+    std::size_t toValue;
+    std::size_t nameLength;
+    std::size_t toSecond; // 0: no second value to go on from
+    std::uint64_t same;   // the bytes before the second value but the first value's
+    std::uint64_t hole;   // the first value's characters
+    std::size_t rounds;   // rounds of sixteen bytes that cover them all
+};
+
+// Bits 0 to n - 1 (n at most 64).
+constexpr std::uint64_t LowBits(std::size_t n)
+{
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1u;
+}
+
+// The follow record of the start tag at `at`, read in full in the common
+// form from `raw` on, whose record is `tag`.
+Follow MakeFollow(const Byte* raw, const Byte* at, const SimpleTag& tag)
+{
+    const std::size_t toTag = static_cast<std::size_t>(at - raw);
+    const std::size_t toValue = toTag + tag.firstValue;
+    if (toValue > 32)
+        return Follow{};
+    Follow follow{raw, toTag, toValue, tag.nameLength, 0, 0, 0, 2};
+    // Its second value (its record after the first value is the tag's own,
+    // not an earlier tag's, when it lies after the tag's '<'). What its first
+    // value holds does not matter: a tag that follows has characters of one
+    // byte there, which its own reading steps over up to the same quote.
+    if (tag.gapLength[0] != 0 && tag.gapStart[0] > at) {
+        const Byte* const quote = tag.gapStart[0] - 1;
+        const std::size_t toSecond = static_cast<std::size_t>(tag.gapStart[0] + tag.gapLength[0] - raw);
+        if (toSecond <= 64) {
+            follow.toSecond = toSecond;
+            follow.hole = LowBits(static_cast<std::size_t>(quote - raw)) & ~LowBits(toValue);
+            follow.same = LowBits(toSecond) & ~follow.hole;
+            follow.rounds = toSecond > 32 ? (toSecond + 15) / 16 : 2;
+        }
+    }
+    return follow;
+}
+
 // Scans from s.p in one reading, to the end of the scan (s.p null) or to a
 // declaration that switches to the other reading (s.p after it).
 template <bool kUtf8> void ScanIn(ScanState& s)
@@ -1244,17 +1353,7 @@ template <bool kUtf8> void ScanIn(ScanState& s)
 #endif
     SkipValue skip;
     SimpleTag lastSimple{};
-    // Where the last start tag of the common form that followed white space
-    // began its reading (`from`), and how far from there its '<' and its
-    // first value were. White space and such a tag are read the same way
-    // wherever their bytes are the same, so where the bytes that follow a
-    // construct are those up to that value, reading goes on from the value.
-    struct Follow {
-        const Byte* from;
-        std::size_t toTag;
-        std::size_t toValue;
-        std::size_t nameLength;
-    } follow{nullptr, 0, 0, 0};
+    Follow follow{};
     const bool simpleTags = s.observer == nullptr;
     ShapeScan& shape = s.shape;
     const bool stopPastLimit = s.stopPastLimit;
@@ -1265,12 +1364,17 @@ template <bool kUtf8> void ScanIn(ScanState& s)
     const Byte* raw = p; // where the white space before `p` began
     Class bits = 0;      // the class of *p
     for (;;) {
-        SimpleTag known{};
+        typename Lexer<kUtf8>::Known known{0, 0, 0};
         bool element = false;
-        if (follow.toValue != 0 && lexer.template SharedPrefix<32>(raw, follow.from) >= follow.toValue) {
+        const bool mayFollow = follow.toValue != 0;
+        if (mayFollow && follow.toSecond != 0
+            && lexer.SameAroundPlainHole(raw, follow.from, follow.rounds, follow.same, follow.hole)) {
             p = raw + follow.toTag;
-            known.firstValue = follow.toValue - follow.toTag;
-            known.nameLength = follow.nameLength;
+            known = {follow.toValue - follow.toTag, follow.nameLength, follow.toSecond - follow.toTag};
+            element = true;
+        } else if (mayFollow && lexer.template SharedPrefix<32>(raw, follow.from) >= follow.toValue) {
+            p = raw + follow.toTag;
+            known = {follow.toValue - follow.toTag, follow.nameLength, 0};
             element = true;
         } else if (p = lexer.SkipSpace(raw, bits); (bits & kLess) == 0) {
             if ((bits & kTerminator) != 0 || depth == 0) {
@@ -1342,8 +1446,7 @@ template <bool kUtf8> void ScanIn(ScanState& s)
                 // A tag read in full whose first value its own bytes found.
                 if (simple != nullptr && known.firstValue == 0 && lastSimple.start == at
                     && lastSimple.firstValue != 0) {
-                    const std::size_t toTag = static_cast<std::size_t>(at - raw);
-                    follow = Follow{raw, toTag, toTag + lastSimple.firstValue, lastSimple.nameLength};
+                    follow = MakeFollow(raw, at, lastSimple);
                 }
             }
             if (simple != nullptr) {

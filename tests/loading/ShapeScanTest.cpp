@@ -899,19 +899,25 @@ TEST(ShapeDifferential, SiblingsReadAlikeOnlyWhereTheirBytesAre)
         "\n    <ch a=\"1\"> <d><e>\" n=\"q\"/>",
         "\n     <ch a=\"1\"><d><e>\" n=\"q\"/>",
         "\n    <child id=\"1\" na/><x>\" q=\"1\"/>",
+        "\n    <child id=\"101x name=\"two\"/><a><b/></a>",
+        "\n    <child id=\"1\xC3\xA9\" name=\"two\"/>",
+        "\n    <child id=\"1&#\" name=\"two\"/><a><b/></a>;\"/>",
     };
+    // Each also where the text ends right after it: reading ahead stops at
+    // the terminator.
     for (const char* variant : kVariants) {
         for (const char* encoding : {"UTF-8", "ISO-8859-1"}) {
             std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<r>";
             for (int i = 0; i < 3; ++i) {
                 text += sibling;
             }
+            SCOPED_TRACE(std::string(encoding) + ": " + Shown(variant));
+            ExpectMatchesTinyXml(text + variant);
             text += variant;
             for (int i = 0; i < 3; ++i) {
                 text += sibling;
             }
             text += "\n</r>\n<!-- room for the reading ahead after the last element -->\n";
-            SCOPED_TRACE(std::string(encoding) + ": " + Shown(variant));
             ExpectMatchesTinyXml(text);
         }
     }
