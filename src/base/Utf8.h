@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -80,14 +81,27 @@ inline const char* Read(const char* text, const char* end, Take&& take, Reject&&
         return text + 1;
     }
     // E1 to EF but ED: no second byte can make these overlong or a surrogate.
-    if (end - text >= 3 && lead >= 0xE1 && lead <= 0xEF && lead != 0xED
-        && (((s[1] & 0xC0u) << 8) | (s[2] & 0xC0u)) == 0x8080u) {
-        take(((lead & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu));
-        return text + 3;
+    // The two continuation bytes are tested as one pair; each byte's marker
+    // bits are then known, and subtracting them leaves the code point.
+    if (lead - 0xE1u <= 0xEFu - 0xE1u && lead != 0xED && end - text >= 3) {
+        std::uint16_t pair;
+        std::memcpy(&pair, s + 1, sizeof pair);
+        if ((pair & 0xC0C0u) == 0x8080u) {
+            take((lead << 12) + (static_cast<unsigned>(s[1]) << 6) + s[2] - ((0xE0u << 12) + (0x80u << 6) + 0x80u));
+            return text + 3;
+        }
     }
-    if (end - text >= 2 && lead >= 0xC2 && lead <= 0xDF && IsContinuation(s[1])) {
-        take(((lead & 0x1Fu) << 6) | (s[1] & 0x3Fu));
+    if (lead - 0xC2u <= 0xDFu - 0xC2u && end - text >= 2 && IsContinuation(s[1])) {
+        take((lead << 6) + s[1] - ((0xC0u << 6) + 0x80u));
         return text + 2;
+    }
+    // F0 to F4, whose second byte has bounds of its own (F0: 90 up, against
+    // overlong forms; F4: up to 8F, against values past U+10FFFF).
+    if (lead - 0xF0u <= 0xF4u - 0xF0u && end - text >= 4 && s[1] >= (lead == 0xF0 ? 0x90u : 0x80u)
+        && s[1] <= (lead == 0xF4 ? 0x8Fu : 0xBFu) && IsContinuation(s[2]) && IsContinuation(s[3])) {
+        take((lead << 18) + (static_cast<unsigned>(s[1]) << 12) + (static_cast<unsigned>(s[2]) << 6) + s[3]
+            - ((0xF0u << 18) + (0x80u << 12) + (0x80u << 6) + 0x80u));
+        return text + 4;
     }
     const Lead rule = LeadOf(lead);
     if (rule.length == 0) {

@@ -76,28 +76,5 @@ NumberText ReadNumberText(const char* text)
     return result;
 }
 
-std::int32_t ReadNumber(const char* text)
-{
-    // The document's numbers are nearly always bare digits, and nine digits
-    // cannot overflow: read up to nine straight, and when the text ends
-    // right after them (nine of them included) that is the value; the rest
-    // goes the general way.
-    if (text != nullptr) {
-        std::int32_t value = 0;
-        int i = 0;
-        for (; i < 9; ++i) {
-            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-            if (digit > 9) {
-                break;
-            }
-            value = value * 10 + static_cast<std::int32_t>(digit);
-        }
-        if (i > 0 && text[i] == '\0') {
-            return value;
-        }
-    }
-    return ReadNumberText(text).value;
-}
-
 } // namespace Doc
 } // namespace Channel

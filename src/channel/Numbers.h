@@ -23,14 +23,35 @@ struct NumberText {
     std::size_t end;   // offset where the reading stopped: past the digits
 };
 
+// Reads a number as the C runtime's atol does with a 32-bit long, with what
+// it found.
+NumberText ReadNumberText(const char* text);
+
 // Reads a number as the C runtime's atol does with a 32-bit long, whatever
 // the width of long here: leading white space, one optional '+' or '-',
 // decimal digits up to the first other character. No digits gives 0; a value
 // beyond the signed 32-bit range gives the nearest bound. A null text gives 0.
-std::int32_t ReadNumber(const char* text);
-
-// The same reading, with what it found.
-NumberText ReadNumberText(const char* text);
+inline std::int32_t ReadNumber(const char* text)
+{
+    // The document's numbers are nearly always bare digits, and nine digits
+    // cannot overflow: up to nine are read here, in line, and when the text
+    // ends right after them that is the value; the rest goes the general way.
+    if (text != nullptr) {
+        std::int32_t value = 0;
+        int i = 0;
+        for (; i < 9; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+        if (i > 0 && text[i] == '\0') {
+            return value;
+        }
+    }
+    return ReadNumberText(text).value;
+}
 
 } // namespace Doc
 } // namespace Channel
