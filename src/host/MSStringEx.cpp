@@ -210,6 +210,29 @@ inline wchar_t* CopyOf(wchar_t* text)
     return Duplicate(text);
 }
 
+// Copies `units` units: a name's few bytes as two moves that may overlap,
+// which take less than a call of memcpy.
+inline void CopyUnits(wchar_t* to, const wchar_t* from, std::size_t units)
+{
+    char* const out = reinterpret_cast<char*>(to);
+    const char* const in = reinterpret_cast<const char*>(from);
+    const std::size_t bytes = units * sizeof(wchar_t);
+    if (bytes > 32) {
+        std::memcpy(out, in, bytes);
+    } else if (bytes >= 16) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + bytes - 16, in + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + bytes - 8, in + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + bytes - 4, in + bytes - 4, 4);
+    } else if (bytes != 0) {
+        std::memcpy(out, in, 2);
+    }
+}
+
 // A new block holding the wide form of narrow text; null when it is empty.
 wchar_t* Decode(const char* text, int codePage, int length)
 {
@@ -252,7 +275,7 @@ wchar_t* Decode(const char* text, int codePage, int length)
         wchar_t scratch[kStackUnits];
         const std::size_t units = static_cast<std::size_t>(Channel::Utf8::DecodeToWide(text, n, scratch) - scratch);
         wchar_t* p = Allocate(units + 1);
-        std::memcpy(p, scratch, units * sizeof(wchar_t));
+        CopyUnits(p, scratch, units);
         p[units] = L'\0';
         return p;
     }
