@@ -57,6 +57,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GNUC__)
+#  define CHANNELTYPE_SCAN_NOINLINE __attribute__((noinline))
+#else
+#  define CHANNELTYPE_SCAN_NOINLINE
+#endif
+
 #if defined(_WIN32)
 #  include <cctype>
 #  define CHANNELTYPE_SCAN_IN_CALLER_LOCALE 1
@@ -711,7 +717,7 @@ public:
 
     // The start tag of the common form, read without a policy: '<', a name,
     // then attributes each after white space as name="value" (no white
-    // space around the '=', no reference in the value), then white space
+    // space around the '='), then white space
     // and "/>" or '>'. Returns the position after the tag as StartTag
     // would, with the same name, count and selfClosing; or null for any
     // other form, which StartTag then reads. `p` points at a '<'.
@@ -738,9 +744,9 @@ public:
         const Class* const classes = Tables().classes;
         const Step* const steps = Tables().doubleQuoted;
         int count = 0;
-        // A value's characters by their steps, up to its quote; then the
-        // byte after that quote, or null where the value holds a reference,
-        // runs to the end or passes the limit.
+        // A value's characters up to its quote; then the byte after that
+        // quote, or null where the value runs to the end, a reference in it
+        // fails or it passes the limit.
         const auto value = [this, steps, &count](const Byte* q) -> const Byte* {
             Step step = steps[*q];
             // A value that starts with a multi-byte character is mostly a
@@ -755,17 +761,10 @@ public:
                     step = steps[*q];
                 }
             }
-            const Byte* const quote = step > 0 ? QuoteAhead(q, steps) : nullptr;
-            if (quote != nullptr) {
-                q = quote;
-            } else {
-                while (step > 0) {
-                    q += step;
-                    if (q > end_)
-                        return nullptr;
-                    step = steps[*q];
-                }
-                if (step != kStop)
+            if (step != kStop) {
+                const Byte* const quote = step > 0 ? QuoteAhead(q, steps) : nullptr;
+                q = quote != nullptr ? quote : StepsToQuote(q, steps);
+                if (q == nullptr)
                     return nullptr;
             }
             return ++count > kMaxAttributesPerElement ? nullptr : q + 1;
@@ -987,6 +986,32 @@ private:
     }
 
 public:
+    // The quote that ends a value, by the characters' steps from `q` (a
+    // character's first byte), references read as Chars reads them; null
+    // where the value runs to the end or a reference fails. Out of line: it
+    // takes only what QuoteAhead does not.
+    CHANNELTYPE_SCAN_NOINLINE const Byte* StepsToQuote(const Byte* q, const Step* steps) const
+    {
+        Step step = steps[*q];
+        for (;;) {
+            while (step > 0) {
+                q += step;
+                // A character that the terminator cuts short ends the text:
+                // no byte after it is read.
+                if (q > end_)
+                    return nullptr;
+                step = steps[*q];
+            }
+            if (step != kReference)
+                return step == kStop ? q : nullptr;
+            SkipValue skip;
+            q = Reference(q, skip);
+            if (q == nullptr)
+                return nullptr;
+            step = steps[*q];
+        }
+    }
+
     // How many of the first kBytes (16 or 32) bytes at `p` and at `other`
     // (which is before `p`) are the same, up to the first that differs; 0
     // where kBytes bytes from `p` would pass the terminator.
