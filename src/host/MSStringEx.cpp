@@ -31,9 +31,11 @@
 #if defined(__GNUC__)
 #  define CHANNELTYPE_HOST_INITIAL_EXEC __attribute__((tls_model("initial-exec")))
 #  define CHANNELTYPE_HOST_NOINLINE __attribute__((noinline))
+#  define CHANNELTYPE_HOST_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #  define CHANNELTYPE_HOST_INITIAL_EXEC
 #  define CHANNELTYPE_HOST_NOINLINE
+#  define CHANNELTYPE_HOST_ALWAYS_INLINE
 #endif
 
 namespace {
@@ -234,7 +236,9 @@ inline void CopyUnits(wchar_t* to, const wchar_t* from, std::size_t units)
 }
 
 // A new block holding the wide form of narrow text; null when it is empty.
-wchar_t* Decode(const char* text, int codePage, int length)
+// Inlined into its two callers: one for any code page and length, and one
+// for UTF-8 to its zero byte (a sub-type's name), which then tests neither.
+CHANNELTYPE_HOST_ALWAYS_INLINE inline wchar_t* DecodeText(const char* text, int codePage, int length)
 {
     if (text == nullptr)
         return nullptr;
@@ -286,6 +290,18 @@ wchar_t* Decode(const char* text, int codePage, int length)
     if (units < n / 2) // mostly multi-byte text
         p = Shrink(p, units + 1);
     return p;
+}
+
+// The wide form of narrow text in a code page, up to `length` bytes.
+wchar_t* Decode(const char* text, int codePage, int length)
+{
+    return DecodeText(text, codePage, length);
+}
+
+// The wide form of UTF-8 up to its zero byte.
+wchar_t* DecodeUtf8(const char* text)
+{
+    return DecodeText(text, CMSStringEx::CodePageUtf8, 0);
 }
 
 } // namespace
@@ -344,7 +360,7 @@ CMSStringEx& CMSStringEx::operator=(const wchar_t* text)
 
 CMSStringEx& CMSStringEx::operator=(const char* text)
 {
-    wchar_t* p = Decode(text, CodePageUtf8, 0);
+    wchar_t* p = DecodeUtf8(text);
     Release(m_pData);
     m_pData = p;
     return *this;
