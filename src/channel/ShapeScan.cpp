@@ -1468,10 +1468,16 @@ template <bool kUtf8> void ScanIn(ScanState& s)
             const Byte* simple = nullptr;
             if (simpleTags) {
                 simple = lexer.SimpleStartTag(p, name, nameLength, attributes, selfClosing, lastSimple, known);
-                // A tag read in full whose first value its own bytes found.
-                if (simple != nullptr && known.firstValue == 0 && lastSimple.start == at
+                // A tag read in full, or one that followed only up to its
+                // first value (its second no longer where the record has
+                // it), makes the record; but a record that goes on to a
+                // second value is not given up for one that cannot (a
+                // group's, between sub-types).
+                if (simple != nullptr && known.secondValue == 0 && lastSimple.start == at
                     && lastSimple.firstValue != 0) {
-                    follow = MakeFollow(raw, at, lastSimple);
+                    const Follow made = MakeFollow(raw, at, lastSimple);
+                    if (made.toSecond != 0 || follow.toSecond == 0)
+                        follow = made;
                 }
             }
             if (simple != nullptr) {
