@@ -47,6 +47,8 @@ public:
         // Sub-types of a main type that is not classified go to its unnamed
         // group; those of a classified one, to the group being read.
         m_target = entry.classified ? nullptr : m_local->mainType.GetSubTypeGroup();
+        if (m_target != nullptr)
+            ReserveSubTypes(*entry.element);
     }
 
     void EndMainType(const MainTypeEntry&) override
@@ -78,6 +80,7 @@ public:
             stored->SetGroupName(name);
         }
         m_target = stored;
+        ReserveSubTypes(*entry.element);
     }
 
     void EndGroup(const GroupEntry&) override { m_target = nullptr; }
@@ -95,6 +98,17 @@ public:
     }
 
 private:
+    // A list that has no storage yet, none kept from a main type before,
+    // takes room for every sub-type it may get: growing would copy what it
+    // holds again and again, a long list many times. (One with storage
+    // kept is not counted: it has mostly room enough.)
+    void ReserveSubTypes(const TiXmlElement& parent)
+    {
+        std::vector<stChannelSubType>& subTypes = RecordAccess::SubTypes(*m_target);
+        if (subTypes.capacity() == 0)
+            subTypes.reserve(CountSubTypeElements(parent));
+    }
+
     // Empties the sub-type lists of the local main type's groups, whose
     // copies the appended main type holds, and keeps their storage for the
     // groups of the next one. Moving a list throws nothing; keeping it may

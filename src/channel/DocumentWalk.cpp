@@ -270,6 +270,14 @@ void WalkSink::UnreadAttribute(const AttributeEntry&, WhyUnread) {}
 
 void WalkSink::ReadUnderOtherName(const TiXmlElement&, const char*) {}
 
+std::size_t CountSubTypeElements(const TiXmlElement& parent)
+{
+    std::size_t elements = 0;
+    for (const TiXmlElement* e = parent.FirstChildElement(kChildElement); e != nullptr; e = e->NextSiblingElement())
+        ++elements;
+    return elements;
+}
+
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document)
 {
     for (const TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {

@@ -159,6 +159,11 @@ inline std::size_t CountMainTypeElements(const TiXmlElement& root)
     return elements;
 }
 
+// At most how many sub-types the walk reads under `parent` (a group element,
+// or the element of a main type that is not classified): its first child
+// element named "child" and every sibling element after it.
+std::size_t CountSubTypeElements(const TiXmlElement& parent);
+
 // The first top-level declaration, whose encoding TinyXML reads the text
 // by (also in the part of a text parsed before an error), or null.
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document);

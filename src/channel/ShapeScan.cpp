@@ -727,6 +727,8 @@ public:
     // so where they are the bytes of `last` (the last tag read here), the
     // tag goes on from its first value as that one did.
     static constexpr int kStepsFirst = 6;
+    // The furthest those steps go: four bytes each.
+    static constexpr std::ptrdiff_t kStepsReach = 4 * std::ptrdiff_t{kStepsFirst};
 
     //
     // A caller that knows the tag to start with the bytes of an earlier one
@@ -755,7 +757,7 @@ public:
             // (Those steps cannot pass the terminator, which lies further
             // than they go; a character that the terminator cuts short ends
             // the text, and no byte after it is read.)
-            if (step > 1 && end_ - q > 4 * kStepsFirst) {
+            if (step > 1 && end_ - q > kStepsReach) {
                 for (int i = 0; i < kStepsFirst && step > 0; ++i) {
                     q += step;
                     step = steps[*q];
@@ -912,10 +914,25 @@ private:
         }
         if ((bits & kQuote) != 0) {
             // One call for each table, so that each one is read as a constant.
+            // A value whose quote QuoteAhead finds holds no reference: all its
+            // bytes are stored as they stand.
+            const Byte* const first = p + 1;
             if ((bits & kDoubleQuote) != 0) {
-                p = Chars(p + 1, Tables().doubleQuoted, values);
+                const Byte* const quote = QuoteAhead<'"'>(first, Tables().doubleQuoted);
+                if (quote != nullptr) {
+                    values.Plain(first, quote);
+                    p = quote;
+                } else {
+                    p = Chars(first, Tables().doubleQuoted, values);
+                }
             } else {
-                p = Chars(p + 1, Tables().singleQuoted, values);
+                const Byte* const quote = QuoteAhead<'\''>(first, Tables().singleQuoted);
+                if (quote != nullptr) {
+                    values.Plain(first, quote);
+                    p = quote;
+                } else {
+                    p = Chars(first, Tables().singleQuoted, values);
+                }
             }
             if (p == nullptr) {
                 return nullptr;
@@ -958,18 +975,18 @@ private:
     // takes more bytes than lie between), so stepping from `q` by the
     // characters' lengths lands on it. Null where it is not so, or where the
     // rounds would pass the terminator: the steps decide then.
-    const Byte* QuoteAhead(const Byte* q, const Step* steps) const
+    template <char kQuote = '"'> const Byte* QuoteAhead(const Byte* q, const Step* steps) const
     {
 #if defined(__SSE2__)
         const Byte* const start = q;
         for (; end_ - q >= 16; q += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
             const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kQuote)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
             if (found == 0)
                 continue;
             const Byte* const quote = q + __builtin_ctz(found);
-            if (*quote != '"')
+            if (*quote != static_cast<Byte>(kQuote))
                 return nullptr;
             // The bytes before it in this round and the rounds before: only
             // a lead byte (0x80 and up) may cover it.
