@@ -44,14 +44,14 @@
 // characters go four bytes a round; the bytes that a UTF-8 lead byte covers
 // are stepped over unread (the terminator's position, found once with
 // strlen, tells whether they hold it); comments, CDATA sections and other
-// markup are searched for their end with memchr. Without an observer, start
-// tags of the common form (name="value" attributes, each after white space)
-// are read by a reading of their own that only this form takes, and that
-// falls back to the general one at anything else: a value's quote is found
-// sixteen bytes a round where no lead byte can cover it, and a tag whose
-// bytes, from the white space before it, are those of the last such tag up
-// to its first or a later value goes on from that value, since reading
-// those bytes depends on nothing else.
+// markup are searched for their end with memchr; a quoted value's quote is
+// found sixteen bytes a round where no lead byte can cover it. Without an
+// observer, start tags of the common form (name="value" attributes, each
+// after white space) are read by a reading of their own that only this form
+// takes, and that falls back to the general one at anything else; a tag
+// whose bytes, from the white space before it, are those of the last such
+// tag up to its first or a later value goes on from that value, since
+// reading those bytes depends on nothing else.
 #include "channel/ShapeScan.h"
 
 #include <cstdint>
@@ -715,24 +715,14 @@ public:
         }
     }
 
-    // The start tag of the common form, read without a policy: '<', a name,
-    // then attributes each after white space as name="value" (no white
-    // space around the '='), then white space
-    // and "/>" or '>'. Returns the position after the tag as StartTag
-    // would, with the same name, count and selfClosing; or null for any
-    // other form, which StartTag then reads. `p` points at a '<'.
-    //
-    // Sibling elements mostly start with the same bytes up to their first
-    // value (`<child id="`). Reading those bytes depends on nothing else,
-    // so where they are the bytes of `last` (the last tag read here), the
-    // tag goes on from its first value as that one did.
+    // A value that starts with a multi-byte character takes up to this many
+    // characters by their steps before its quote is searched for, and those
+    // steps go no further than four bytes each.
     static constexpr int kStepsFirst = 6;
-    // The furthest those steps go: four bytes each.
     static constexpr std::ptrdiff_t kStepsReach = 4 * std::ptrdiff_t{kStepsFirst};
 
-    //
-    // A caller that knows the tag to start with the bytes of an earlier one
-    // passes what that one's bytes led to as `known`.
+    // What the bytes of an earlier start tag led to, for a tag that starts
+    // with them.
     struct Known {
         std::size_t firstValue;  // the offset of its first value (0: nothing is known)
         std::size_t nameLength;  // its name's length
@@ -740,6 +730,19 @@ public:
                                  // known to be read (0: it is not)
     };
 
+    // The start tag of the common form, read without a policy: '<', a name,
+    // then attributes each after white space as name="value" (no white space
+    // around the '='), then white space and "/>" or '>'. Returns the position
+    // after the tag as StartTag would, with the same name, count and
+    // selfClosing; or null for any other form, which StartTag then reads.
+    // `p` points at a '<'.
+    //
+    // Sibling elements mostly start with the same bytes up to their first
+    // value (`<child id="`). Reading those bytes depends on nothing else,
+    // so where they are the bytes of `last` (the last tag read here), the
+    // tag goes on from its first value as that one did, and so on from
+    // value to value. A caller that knows the tag to start with the bytes of
+    // an earlier one passes what they led to as `known`.
     const Byte* SimpleStartTag(const Byte* p, const Byte*& name, std::size_t& nameLength, int& attributes,
         bool& selfClosing, SimpleTag& last, const Known& known) const
     {
@@ -969,12 +972,13 @@ private:
         return Attribute(p, bits, values);
     }
 
-    // The quote that ends a value whose characters start at `q`, found
-    // sixteen bytes a round: the first '"' or '&' from `q` on is a '"' that
-    // no lead byte before it can cover (none of the three bytes before it
-    // takes more bytes than lie between), so stepping from `q` by the
-    // characters' lengths lands on it. Null where it is not so, or where the
-    // rounds would pass the terminator: the steps decide then.
+    // The quote (kQuote) that ends a value whose characters start at `q`,
+    // found sixteen bytes a round: the first kQuote or '&' from `q` on is a
+    // kQuote that no lead byte before it can cover (none of the three bytes
+    // before it takes more bytes than lie between), so stepping from `q` by
+    // the characters' lengths (`steps`, the value's table) lands on it. Null
+    // where it is not so, or where the rounds would pass the terminator: the
+    // steps decide then.
     template <char kQuote = '"'> const Byte* QuoteAhead(const Byte* q, const Step* steps) const
     {
 #if defined(__SSE2__)
