@@ -768,7 +768,7 @@ public:
             }
             if (step != kStop) {
                 const Byte* const quote = step > 0 ? QuoteAhead(q, steps) : nullptr;
-                q = quote != nullptr ? quote : StepsToQuote(q, steps);
+                q = quote != nullptr ? quote : StepsToQuote(q);
                 if (q == nullptr)
                     return nullptr;
             }
@@ -917,25 +917,10 @@ private:
         }
         if ((bits & kQuote) != 0) {
             // One call for each table, so that each one is read as a constant.
-            // A value whose quote QuoteAhead finds holds no reference: all its
-            // bytes are stored as they stand.
-            const Byte* const first = p + 1;
             if ((bits & kDoubleQuote) != 0) {
-                const Byte* const quote = QuoteAhead<'"'>(first, Tables().doubleQuoted);
-                if (quote != nullptr) {
-                    values.Plain(first, quote);
-                    p = quote;
-                } else {
-                    p = Chars(first, Tables().doubleQuoted, values);
-                }
+                p = QuotedValue<'"'>(p + 1, Tables().doubleQuoted, values);
             } else {
-                const Byte* const quote = QuoteAhead<'\''>(first, Tables().singleQuoted);
-                if (quote != nullptr) {
-                    values.Plain(first, quote);
-                    p = quote;
-                } else {
-                    p = Chars(first, Tables().singleQuoted, values);
-                }
+                p = QuotedValue<'\''>(p + 1, Tables().singleQuoted, values);
             }
             if (p == nullptr) {
                 return nullptr;
@@ -958,6 +943,19 @@ private:
         }
         values.Plain(value, p);
         return p;
+    }
+
+    // A quoted value from its first character to its quote (kQuote, whose
+    // table `steps` is), as Chars reads it; a value whose quote QuoteAhead
+    // finds holds no reference, and all its bytes are stored as they stand.
+    template <char kQuote, class Policy>
+    const Byte* QuotedValue(const Byte* first, const Step (&steps)[256], Policy& values) const
+    {
+        if (const Byte* const quote = QuoteAhead<kQuote>(first, steps)) {
+            values.Plain(first, quote);
+            return quote;
+        }
+        return Chars(first, steps, values);
     }
 
     // A declaration's attribute, whose name the caller has found after white
@@ -1007,30 +1005,13 @@ private:
     }
 
 public:
-    // The quote that ends a value, by the characters' steps from `q` (a
-    // character's first byte), references read as Chars reads them; null
-    // where the value runs to the end or a reference fails. Out of line: it
-    // takes only what QuoteAhead does not.
-    CHANNELTYPE_SCAN_NOINLINE const Byte* StepsToQuote(const Byte* q, const Step* steps) const
+    // The quote that ends a double-quoted value, read by Chars from `q` (a
+    // character's first byte); null where the value runs to the end or a
+    // reference fails. Out of line: it takes only what QuoteAhead does not.
+    CHANNELTYPE_SCAN_NOINLINE const Byte* StepsToQuote(const Byte* q) const
     {
-        Step step = steps[*q];
-        for (;;) {
-            while (step > 0) {
-                q += step;
-                // A character that the terminator cuts short ends the text:
-                // no byte after it is read.
-                if (q > end_)
-                    return nullptr;
-                step = steps[*q];
-            }
-            if (step != kReference)
-                return step == kStop ? q : nullptr;
-            SkipValue skip;
-            q = Reference(q, skip);
-            if (q == nullptr)
-                return nullptr;
-            step = steps[*q];
-        }
+        SkipValue skip;
+        return Chars(q, Tables().doubleQuoted, skip);
     }
 
     // How many of the first kBytes (16 or 32) bytes at `p` and at `other`
