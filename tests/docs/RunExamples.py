@@ -88,6 +88,22 @@ def matches(expected, got):
     return got == expected
 
 
+# Markers of the line that says why a build or test failed: a compiler's or
+# CMake's error, a test's failed check.
+FAILURE_MARKERS = re.compile(r"error:|CMake Error|: Failure|\*\*\*(Failed|Exception|Timeout)")
+
+
+def excerpt(lines, before=2, after=30, tail=40):
+    """The part of a failed command's output that says why: the lines
+    around the first failure marker, then its last lines (a summary)."""
+    first = next((i for i, line in enumerate(lines) if FAILURE_MARKERS.search(line)), None)
+    if first is None or first >= len(lines) - tail:
+        return lines[-tail:]
+    start = max(0, first - before)
+    end = min(first + after, len(lines) - tail)
+    return lines[start:end] + ["..."] + lines[-tail:]
+
+
 def presets(source):
     with open(os.path.join(source, "CMakePresets.json")) as f:
         data = json.load(f)
@@ -200,7 +216,7 @@ def run_file(path, source, build, known_presets, builds=False):
                     ran += 1
                     if done.returncode != 0:
                         got = done.stdout.decode("utf-8", "replace").split("\n")
-                        failures.append(f"{where}: $ {command}\nexited {done.returncode}:\n" + "\n".join(got[-40:]))
+                        failures.append(f"{where}: $ {command}\nexited {done.returncode}:\n" + "\n".join(excerpt(got)))
                     continue
                 ran += 1
                 done = subprocess.run(

@@ -17,6 +17,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -251,13 +253,23 @@ TEST_F(DataFile, LengthIsTheFileSizeOrMinusOne)
     EXPECT_EQ(CTvrDataFileHelper::GetDataFileDecLen(nullptr), -1);
 }
 
-// Sparse files: no real disk space is used.
+// Sparse files: no real disk space is used. A file system that cannot hold
+// a file of that length (one without sparse files, a full disk, a file size
+// limit) skips the test and says why.
 TEST_F(DataFile, LengthBeyondIntMaxIsMinusOne)
 {
-    Write("int_max.bin", "");
-    Write("too_big.bin", "");
-    fs::resize_file(dir_ / "int_max.bin", static_cast<std::uintmax_t>(INT_MAX));
-    fs::resize_file(dir_ / "too_big.bin", static_cast<std::uintmax_t>(INT_MAX) + 1);
+    const std::pair<const char*, std::uintmax_t> files[] = {
+        {"int_max.bin", static_cast<std::uintmax_t>(INT_MAX)},
+        {"too_big.bin", static_cast<std::uintmax_t>(INT_MAX) + 1},
+    };
+    for (const auto& file : files) {
+        Write(file.first, "");
+        std::error_code error;
+        fs::resize_file(dir_ / file.first, file.second, error);
+        if (error)
+            GTEST_SKIP() << "the file system refuses a file of " << file.second << " bytes: " << error.message();
+        ASSERT_EQ(fs::file_size(dir_ / file.first), file.second);
+    }
 
     EXPECT_EQ(CTvrDataFileHelper::GetDataFileDecLen(WidePath(L"int_max.bin").c_str()), INT_MAX);
     EXPECT_EQ(CTvrDataFileHelper::GetDataFileDecLen(WidePath(L"too_big.bin").c_str()), -1);
