@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Instruction counts (callgrind, repeatable) of TinyXML's Parse alone and of
-# LoadTypeList through the in-memory data-file helper, on the same generated
-# document, and their ratio; also the shape scan against Parse. Then the
+# LoadTypeList through the shipped host (its file helper reads the document
+# with read(2), which callgrind does not count, as Parse gets its bytes in
+# memory), on the same generated document, and their ratio; also the shape
+# scan against Parse, and the load through the scripted in-memory test host
+# for reference (that double copies the document into the loader's buffer
+# and counts its live strings, so it costs more than the shipped one). Then the
 # small-document floor, the 2 MB load shapes and the lookup loop, and whole
 # chtypes commands against the load of the same document.
 #
@@ -141,7 +145,8 @@ if section regular; then
         parse=$(count parse "$doc" "$work/parse-$shape.out")
         release=$(count parse-destroy "$doc" "$work/parse-destroy-$shape.out")
         scan=$(count scan "$doc" "$work/scan-$shape.out")
-        load=$(count load "$doc" "$work/load-$shape.out")
+        load=$(load_count "$doc" "$work/load-$shape.out")
+        scripted=$(count load "$doc" "$work/load-scripted-$shape.out")
         echo
         echo "$size $shape: $stats"
         printf '  %-34s %14s\n' "Parse alone" "$parse"
@@ -149,6 +154,7 @@ if section regular; then
         printf '  %-34s %14s  %6s %% of Parse      (target <= 5 %%)\n' "shape scan" "$scan" "$(percent "$scan" "$parse")"
         printf '  %-34s %14s  %6s x Parse        (target <= 1.25 x)\n' "LoadTypeList" "$load" "$(ratio "$load" "$parse")"
         printf '  %-34s %14s  %6s x Parse+release\n' "" "" "$(ratio "$load" "$release")"
+        printf '  %-34s %14s  %6s x Parse\n' "LoadTypeList, in-memory test host" "$scripted" "$(ratio "$scripted" "$parse")"
         if (( annotate )); then
             echo
             echo "  LoadTypeList, by function (inclusive):"
@@ -218,18 +224,21 @@ fi
 
 if section shapes; then
     echo
-    echo "2 MB load shapes (in-memory helper): LoadTypeList against Parse (target <= 1.25 x)"
-    echo "and against Parse plus the document's release (target <= 1.15 x)"
-    printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' shape bytes Parse "Parse+rel" scan LoadTypeList "/Parse" "/P+rel"
+    echo "2 MB load shapes (shipped host): LoadTypeList against Parse (target <= 1.25 x)"
+    echo "and against Parse plus the document's release (target <= 1.15 x); last, the load"
+    echo "through the in-memory test host against Parse"
+    printf '  %-15s %10s %12s %12s %12s %12s %8s %8s %12s %8s\n' shape bytes Parse "Parse+rel" scan LoadTypeList \
+        "/Parse" "/P+rel" "in-memory" "/Parse"
     for shape in flat_ascii classified_cjk few_main_types long_names heavy flat_short noisy; do
         doc="$work/shape-$shape.xml"
         bytes=$("$gen" shape "$shape" "$doc" | sed 's/bytes=\([0-9]*\).*/\1/')
         parse=$(count parse "$doc" "$work/shape-parse-$shape.out")
         release=$(count parse-destroy "$doc" "$work/shape-parse-destroy-$shape.out")
         scan=$(count scan "$doc" "$work/shape-scan-$shape.out")
-        load=$(count load "$doc" "$work/shape-load-$shape.out")
-        printf '  %-15s %10s %12s %12s %12s %12s %8s %8s\n' "$shape" "$bytes" "$parse" "$release" "$scan" "$load" \
-            "$(ratio "$load" "$parse")" "$(ratio "$load" "$release")"
+        load=$(load_count "$doc" "$work/shape-load-$shape.out")
+        scripted=$(count load "$doc" "$work/shape-load-scripted-$shape.out")
+        printf '  %-15s %10s %12s %12s %12s %12s %8s %8s %12s %8s\n' "$shape" "$bytes" "$parse" "$release" "$scan" \
+            "$load" "$(ratio "$load" "$parse")" "$(ratio "$load" "$release")" "$scripted" "$(ratio "$scripted" "$parse")"
         if (( annotate )); then
             callgrind_annotate --inclusive=yes "$work/shape-load-$shape.out" 2>/dev/null | sed -n '/^Ir/,$p' | head -30 || true
         fi

@@ -28,7 +28,9 @@ callgrind_total() {
     echo "$figure"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
+# a / b to four decimals, so that a ratio just over its target does not
+# print as the target itself.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.4f", a / b; else print "-" }'; }
 
 # The comment block after the shebang, without the licence line.
 bench_usage() {

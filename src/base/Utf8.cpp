@@ -46,30 +46,10 @@ template <bool ZeroTerminated> std::size_t SequenceLength(const unsigned char* b
 
 // --- Decoding to wide text --------------------------------------------------------
 
-// Writes one code point: one unit, or a surrogate pair where wchar_t is
-// 16 bits wide.
-inline wchar_t* Put(wchar_t* out, std::uint32_t cp)
-{
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *out++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-            return out;
-        }
-    }
-    *out++ = static_cast<wchar_t>(cp);
-    return out;
-}
-
-// One sequence at s, which is before end: a well-formed one becomes its
-// code point, the maximal subpart of an ill-formed one U+FFFD. Returns the
-// byte after what it read.
 inline const unsigned char* DecodeOne(const unsigned char* s, const unsigned char* end, wchar_t*& out)
 {
-    return reinterpret_cast<const unsigned char*>(Read(
-        reinterpret_cast<const char*>(s), reinterpret_cast<const char*>(end),
-        [&out](std::uint32_t cp) { out = Put(out, cp); }, [&out] { *out++ = static_cast<wchar_t>(kReplacement); }));
+    return reinterpret_cast<const unsigned char*>(
+        DecodeOneToWide(reinterpret_cast<const char*>(s), reinterpret_cast<const char*>(end), out));
 }
 
 #if defined(__SSE2__)
@@ -423,7 +403,7 @@ bool IsValidUpToZero(const char* text, std::size_t& length, std::size_t& badOffs
 
 // While sixteen bytes remain, runs go by blocks where there are blocks; the
 // rest, and whatever no block takes, one sequence at a time.
-wchar_t* DecodeToWide(const char* text, std::size_t size, wchar_t* out)
+wchar_t* DecodeLongToWide(const char* text, std::size_t size, wchar_t* out)
 {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = s + size;

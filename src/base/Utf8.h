@@ -103,6 +103,19 @@ inline const char* Read(const char* text, const char* end, Take&& take, Reject&&
             - ((0xF0u << 18) + (0x80u << 12) + (0x80u << 6) + 0x80u));
         return text + 4;
     }
+    // E0 and ED, read as E1 to EF are, whose second byte's bounds are the
+    // code point's: from U+0800 up (no overlong form), and outside the
+    // surrogates.
+    if ((lead == 0xE0 || lead == 0xED) && end - text >= 3) {
+        std::uint16_t pair;
+        std::memcpy(&pair, s + 1, sizeof pair);
+        const std::uint32_t cp
+            = (lead << 12) + (static_cast<unsigned>(s[1]) << 6) + s[2] - ((0xE0u << 12) + (0x80u << 6) + 0x80u);
+        if ((pair & 0xC0C0u) == 0x8080u && cp >= 0x800u && cp - 0xD800u >= 0x800u) {
+            take(cp);
+            return text + 3;
+        }
+    }
     const Lead rule = LeadOf(lead);
     if (rule.length == 0) {
         reject();
@@ -235,12 +248,50 @@ template <class F> void ForEachCodePoint(const wchar_t* text, F f)
     }
 }
 
+// Writes one code point as wide text: one unit, or a surrogate pair where
+// wchar_t is 16 bits wide.
+inline wchar_t* PutWide(wchar_t* out, std::uint32_t cp)
+{
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *out++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+            return out;
+        }
+    }
+    *out++ = static_cast<wchar_t>(cp);
+    return out;
+}
+
+// One sequence at `text`, which is before `end`, as wide text: a well-formed
+// one becomes its code point, the maximal subpart of an ill-formed one
+// U+FFFD. Returns the byte after what it read.
+inline const char* DecodeOneToWide(const char* text, const char* end, wchar_t*& out)
+{
+    return Read(
+        text, end, [&out](std::uint32_t cp) { out = PutWide(out, cp); },
+        [&out] { *out++ = static_cast<wchar_t>(kReplacement); });
+}
+
+// DecodeToWide of sixteen bytes or more, where runs of one kind of sequence
+// go sixteen bytes at a time (SSE2 and a 32-bit wchar_t).
+wchar_t* DecodeLongToWide(const char* text, std::size_t size, wchar_t* out);
+
 // Decodes `size` bytes of UTF-8 into `out`, which has room for `size`
 // units (no byte gives more than one unit, and a four-byte sequence at most
 // two), and returns the end of what it wrote: each maximal subpart of an
-// ill-formed sequence becomes one U+FFFD. Runs of one kind of sequence go
-// sixteen bytes at a time where SSE2 and a 32-bit wchar_t allow.
-wchar_t* DecodeToWide(const char* text, std::size_t size, wchar_t* out);
+// ill-formed sequence becomes one U+FFFD. Text shorter than sixteen bytes,
+// such as most names, is read here in line, a sequence at a time.
+inline wchar_t* DecodeToWide(const char* text, std::size_t size, wchar_t* out)
+{
+    if (size >= 16)
+        return DecodeLongToWide(text, size, out);
+    const char* const end = text + size;
+    while (text < end)
+        text = DecodeOneToWide(text, end, out);
+    return out;
+}
 
 // --- Conversions ---------------------------------------------------------------
 

@@ -149,7 +149,7 @@ TextReport PreparedText::Parse(TiXmlDocument& document, ScanObserver* observer)
     // must not depend on the caller's. What values lose costs nothing
     // unless an observer asks for it.
     const ScopedCLocale cLocale;
-    report.shape = ScanShape(text, ScanMode::StopPastLimit, observer);
+    report.shape = ScanShape(text, length_, ScanMode::StopPastLimit, observer);
     if (report.shape.depthOffset != kNoOffset) {
         report.outcome = TextOutcome::TooDeep;
         return report;

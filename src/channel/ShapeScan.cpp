@@ -1519,7 +1519,7 @@ template <bool kUtf8> void ScanIn(ScanState& s)
     shape.maxAttributes = maxAttributes;
 }
 
-ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
+ShapeScan Scan(const char* start, std::size_t length, bool stopPastLimit, ScanObserver* observer)
 {
     ScanState s;
     s.shape = ShapeScan{0, 0, kNoOffset, kNoOffset, TextEncoding::Legacy, EncodingSource::Neither, kNoOffset};
@@ -1527,7 +1527,7 @@ ShapeScan Scan(const char* start, bool stopPastLimit, ScanObserver* observer)
         return s.shape;
     }
     s.text = reinterpret_cast<const Byte*>(start);
-    s.end = s.text + std::strlen(start);
+    s.end = s.text + length;
     s.condense = TiXmlBase::IsWhiteSpaceCondensed();
     s.stopPastLimit = stopPastLimit;
     s.observer = observer;
@@ -1564,12 +1564,17 @@ void ScanObserver::Fault(const ValueFault&) {}
 
 ShapeScan ScanShape(const char* text, ScanMode mode, ScanObserver* observer)
 {
-    return Scan(text, mode == ScanMode::StopPastLimit, observer);
+    return Scan(text, text != nullptr ? std::strlen(text) : 0, mode == ScanMode::StopPastLimit, observer);
+}
+
+ShapeScan ScanShape(const char* text, std::size_t length, ScanMode mode, ScanObserver* observer)
+{
+    return Scan(text, length, mode == ScanMode::StopPastLimit, observer);
 }
 
 bool WithinShapeLimits(const char* text)
 {
-    const ShapeScan shape = Scan(text, true, nullptr);
+    const ShapeScan shape = Scan(text, text != nullptr ? std::strlen(text) : 0, true, nullptr);
     return shape.depthOffset == kNoOffset && shape.attributesOffset == kNoOffset;
 }
 

@@ -112,6 +112,10 @@ enum class ScanMode {
 // observer nothing is spent on references.
 ShapeScan ScanShape(const char* text, ScanMode mode = ScanMode::Whole, ScanObserver* observer = nullptr);
 
+// The same scan of text whose first zero byte is text[length], which the
+// caller has already found.
+ShapeScan ScanShape(const char* text, std::size_t length, ScanMode mode, ScanObserver* observer);
+
 // True when the text stays within both limits. Stops at the first element
 // past a limit.
 bool WithinShapeLimits(const char* text);

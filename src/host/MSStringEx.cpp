@@ -298,8 +298,9 @@ wchar_t* Decode(const char* text, int codePage, int length)
     return DecodeText(text, codePage, length);
 }
 
-// The wide form of UTF-8 up to its zero byte.
-wchar_t* DecodeUtf8(const char* text)
+// The wide form of UTF-8 up to its zero byte, in line in its one caller
+// (a sub-type's name is assigned this way).
+CHANNELTYPE_HOST_ALWAYS_INLINE inline wchar_t* DecodeUtf8(const char* text)
 {
     return DecodeText(text, CMSStringEx::CodePageUtf8, 0);
 }
