@@ -39,11 +39,6 @@ inline std::int32_t ReadNumber(const char* text)
     if (text != nullptr) {
         std::int32_t value = 0;
         int i = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-#  pragma GCC unroll 9
-#elif defined(__clang__)
-#  pragma unroll 9
-#endif
         for (; i < 9; ++i) {
             const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
             if (digit > 9) {
