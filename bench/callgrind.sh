@@ -6,7 +6,7 @@
 # memory), on the same generated document, and their ratio; also the shape
 # scan against Parse, and the load through the scripted in-memory test host
 # for reference (that double copies the document into the loader's buffer
-# and counts its live strings, so it costs more than the shipped one). Then the
+# with memcpy, counted, where read(2) copies it uncounted). Then the
 # small-document floor, the 2 MB load shapes and the lookup loop, and whole
 # chtypes commands against the load of the same document.
 #

@@ -46,6 +46,7 @@ template <bool ZeroTerminated> std::size_t SequenceLength(const unsigned char* b
 
 // --- Decoding to wide text --------------------------------------------------------
 
+// DecodeOneToWide, for the block loop, which walks unsigned bytes.
 inline const unsigned char* DecodeOne(const unsigned char* s, const unsigned char* end, wchar_t*& out)
 {
     return reinterpret_cast<const unsigned char*>(

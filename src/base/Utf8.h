@@ -61,6 +61,20 @@ constexpr Lead LeadOf(unsigned lead)
     return rule;
 }
 
+// Whether the two bytes after the three-byte lead at s[0] are continuation
+// bytes, tested as one pair; if so, `cp` is the sequence's code point: each
+// byte's marker bits are then known, and subtracting them leaves it.
+inline bool ThreeByteForm(const unsigned char* s, std::uint32_t& cp)
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, s + 1, sizeof pair);
+    if ((pair & 0xC0C0u) != 0x8080u)
+        return false;
+    cp = (static_cast<unsigned>(s[0]) << 12) + (static_cast<unsigned>(s[1]) << 6) + s[2]
+        - ((0xE0u << 12) + (0x80u << 6) + 0x80u);
+    return true;
+}
+
 // Reads one sequence at `text`, which is before `end`, and returns the byte
 // after what it read. A well-formed sequence calls `take` with its code
 // point. An ill-formed one calls `reject` and is read up to the end of its
@@ -81,15 +95,10 @@ inline const char* Read(const char* text, const char* end, Take&& take, Reject&&
         return text + 1;
     }
     // E1 to EF but ED: no second byte can make these overlong or a surrogate.
-    // The two continuation bytes are tested as one pair; each byte's marker
-    // bits are then known, and subtracting them leaves the code point.
-    if (lead - 0xE1u <= 0xEFu - 0xE1u && lead != 0xED && end - text >= 3) {
-        std::uint16_t pair;
-        std::memcpy(&pair, s + 1, sizeof pair);
-        if ((pair & 0xC0C0u) == 0x8080u) {
-            take((lead << 12) + (static_cast<unsigned>(s[1]) << 6) + s[2] - ((0xE0u << 12) + (0x80u << 6) + 0x80u));
-            return text + 3;
-        }
+    std::uint32_t cp;
+    if (lead - 0xE1u <= 0xEFu - 0xE1u && lead != 0xED && end - text >= 3 && ThreeByteForm(s, cp)) {
+        take(cp);
+        return text + 3;
     }
     if (lead - 0xC2u <= 0xDFu - 0xC2u && end - text >= 2 && IsContinuation(s[1])) {
         take((lead << 6) + s[1] - ((0xC0u << 6) + 0x80u));
@@ -106,15 +115,10 @@ inline const char* Read(const char* text, const char* end, Take&& take, Reject&&
     // E0 and ED, read as E1 to EF are, whose second byte's bounds are the
     // code point's: from U+0800 up (no overlong form), and outside the
     // surrogates.
-    if ((lead == 0xE0 || lead == 0xED) && end - text >= 3) {
-        std::uint16_t pair;
-        std::memcpy(&pair, s + 1, sizeof pair);
-        const std::uint32_t cp
-            = (lead << 12) + (static_cast<unsigned>(s[1]) << 6) + s[2] - ((0xE0u << 12) + (0x80u << 6) + 0x80u);
-        if ((pair & 0xC0C0u) == 0x8080u && cp >= 0x800u && cp - 0xD800u >= 0x800u) {
-            take(cp);
-            return text + 3;
-        }
+    if ((lead == 0xE0 || lead == 0xED) && end - text >= 3 && ThreeByteForm(s, cp) && cp >= 0x800u
+        && cp - 0xD800u >= 0x800u) {
+        take(cp);
+        return text + 3;
     }
     const Lead rule = LeadOf(lead);
     if (rule.length == 0) {
@@ -125,7 +129,7 @@ inline const char* Read(const char* text, const char* end, Take&& take, Reject&&
     unsigned low = rule.low;
     unsigned high = rule.high;
     // The lead's bits: five of a two-byte lead, four of three, three of four.
-    std::uint32_t cp = lead & (0x3Fu >> need);
+    cp = lead & (0x3Fu >> need);
     const unsigned char* p = s + 1;
     const unsigned char* const stop = reinterpret_cast<const unsigned char*>(end);
     for (; need > 0; --need) {

@@ -168,20 +168,11 @@ std::size_t CountSubTypeElements(const TiXmlElement& parent);
 // by (also in the part of a text parsed before an error), or null.
 const TiXmlDeclaration* FindDeclaration(const TiXmlDocument& document);
 
-// Walks the root of the document (FindRoot's), every main type below it in
-// document order, and, when the sink wants them, everything not read
-// (WalkAll) or else only what is read (WalkRead). Load tells the sink
-// BeginRoot first.
+// The two walks of the root (FindRoot's), for any sink: everything not read
+// told too (WalkAll), or only what is read (WalkRead). Walk
+// (channel/DocumentWalker.h) chooses between them.
 void WalkRead(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink);
 void WalkAll(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink);
-inline void Walk(const TiXmlDocument& document, const TiXmlElement& root, WalkSink& sink)
-{
-    if (sink.WantsUnread()) {
-        WalkAll(document, root, sink);
-    } else {
-        WalkRead(document, root, sink);
-    }
-}
 
 } // namespace Doc
 } // namespace Channel

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The walk's steps, for DocumentWalk.cpp and for a sink whose class is known
-// where it walks (internal).
+// The walk's steps and Walk, which takes them for a sink whose class is
+// known where it walks (internal).
 #ifndef CHANNELTYPE_CHANNEL_DOCUMENTWALKER_H
 #define CHANNELTYPE_CHANNEL_DOCUMENTWALKER_H
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -16,25 +17,20 @@ namespace Channel {
 namespace Doc {
 namespace WalkDetail {
 
-// Reads the four attributes of a main-type element in their fixed order.
-// Returns the name of the first absent one, or null when all are present.
+// Reads the four attributes of a main-type element in their fixed order
+// (kMainTypeAttributes'). Returns the name of the first absent one, or null
+// when all are present.
 inline const char* ReadMainAttributes(const TiXmlElement& element, MainTypeEntry& entry)
 {
-    entry.index = element.Attribute(kIndexAttribute);
-    if (entry.index == nullptr) {
-        return kIndexAttribute;
-    }
-    entry.name = element.Attribute(kNameAttribute);
-    if (entry.name == nullptr) {
-        return kNameAttribute;
-    }
-    entry.defaultItem = element.Attribute(kDefaultItemAttribute);
-    if (entry.defaultItem == nullptr) {
-        return kDefaultItemAttribute;
-    }
-    entry.hasClassify = element.Attribute(kHasClassifyAttribute);
-    if (entry.hasClassify == nullptr) {
-        return kHasClassifyAttribute;
+    const char* MainTypeEntry::*const fields[]
+        = {&MainTypeEntry::index, &MainTypeEntry::name, &MainTypeEntry::defaultItem, &MainTypeEntry::hasClassify};
+    static_assert(sizeof fields / sizeof fields[0] == sizeof kMainTypeAttributes / sizeof kMainTypeAttributes[0],
+        "one field for each main-type attribute");
+    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        const char* const text = element.Attribute(kMainTypeAttributes[i]);
+        if (text == nullptr)
+            return kMainTypeAttributes[i];
+        entry.*fields[i] = text;
     }
     return nullptr;
 }
@@ -241,17 +237,20 @@ private:
 
 } // namespace WalkDetail
 
-// Walk (DocumentWalk.h) with a sink of a final class: what the sink reads
-// goes straight to its callbacks, which the compiler may inline into the
-// walk; what it does not read, if it wants that, goes through WalkAll.
-template <class Sink> void WalkDirect(const TiXmlDocument& document, const TiXmlElement& root, Sink& sink)
+// Walks the root of the document (FindRoot's), every main type below it in
+// document order, and, when the sink wants them, everything not read
+// (WalkAll) or else only what is read. A sink of a final class is walked by
+// the walk compiled for it, which calls its callbacks directly; any other,
+// through WalkRead. Load tells the sink BeginRoot first.
+template <class Sink> void Walk(const TiXmlDocument& document, const TiXmlElement& root, Sink& sink)
 {
-    static_assert(std::is_final<Sink>::value && std::is_base_of<WalkSink, Sink>::value,
-        "WalkDirect takes a final sink class; a WalkSink reference goes through Walk");
+    static_assert(std::is_base_of<WalkSink, Sink>::value, "the walk tells a WalkSink");
     if (sink.WantsUnread()) {
         WalkAll(document, root, sink);
-    } else {
+    } else if constexpr (std::is_final<Sink>::value) {
         WalkDetail::Walker<false, Sink>(sink).Document(document, root);
+    } else {
+        WalkRead(document, root, sink);
     }
 }
 

@@ -9,7 +9,6 @@
 #define CHANNELTYPE_CHANNEL_LOAD_H
 
 #include <exception>
-#include <type_traits>
 
 #include "channel/DocumentWalk.h"
 #include "channel/DocumentWalker.h"
@@ -40,12 +39,11 @@ struct LoadReport {
 // (Channel::Doc::Walk). What preparing and parsing the text throws passes
 // out of Load; what the walk throws ends the walk with WalkFailed, and
 // whatever the sink was told before stays told.
-// Inline: the loader's load pays no call of its own for it. A sink of a
-// final class is walked with WalkDirect, so that the walk calls it directly.
+// Inline: the loader's load pays no call of its own for it, and a sink of
+// a final class is called directly by the walk.
 template <class Sink>
 inline LoadReport Load(PreparedText& text, TiXmlDocument& document, Sink& sink, ScanObserver* observer = nullptr)
 {
-    static_assert(std::is_base_of<WalkSink, Sink>::value, "Load walks with a WalkSink");
     const TextReport parsed = text.Parse(document, observer);
     if (parsed.outcome != TextOutcome::Parsed) {
         return {parsed, LoadOutcome::NotParsed, nullptr, {}};
@@ -56,11 +54,7 @@ inline LoadReport Load(PreparedText& text, TiXmlDocument& document, Sink& sink, 
     }
     try {
         sink.BeginRoot(*root);
-        if constexpr (std::is_final<Sink>::value) {
-            WalkDirect(document, *root, sink);
-        } else {
-            Walk(document, *root, sink);
-        }
+        Walk(document, *root, sink);
     } catch (...) {
         return {parsed, LoadOutcome::WalkFailed, root, std::current_exception()};
     }
